@@ -1,0 +1,83 @@
+#include "compare.h"
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace bench {
+namespace {
+
+struct Pair {
+    double ours = -1;
+    double reference = -1;
+};
+
+std::vector<std::string>& order()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+std::map<std::string, Pair>& results()
+{
+    static std::map<std::string, Pair> pairs;
+    return pairs;
+}
+
+// Records the time per iteration of every paired run while printing the usual table.
+class PairReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (auto const& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            std::string name = run.run_name.function_name;
+            auto slash = name.rfind('/');
+            if (slash == std::string::npos)
+                continue;
+            auto base = name.substr(0, slash);
+            auto side = name.substr(slash + 1);
+            auto found = results().find(base);
+            if (found == results().end())
+                continue;
+            double per_op = run.GetAdjustedRealTime();
+            if (side == "ours")
+                found->second.ours = per_op;
+            else if (side == "reference")
+                found->second.reference = per_op;
+        }
+    }
+};
+
+} // namespace
+
+void compare(const std::string& name, Body ours, Body reference)
+{
+    order().push_back(name);
+    results()[name] = {};
+    benchmark::RegisterBenchmark((name + "/ours").c_str(), [ours](benchmark::State& state) { ours(state); });
+    benchmark::RegisterBenchmark((name + "/reference").c_str(), [reference](benchmark::State& state) { reference(state); });
+}
+
+} // namespace bench
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    bench::PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::printf("\nComparisons (real time per operation in ns; ratio = ours / reference):\n");
+    for (auto const& name : bench::order()) {
+        auto const& pair = bench::results()[name];
+        if (pair.ours < 0 || pair.reference < 0)
+            continue;
+        std::printf("%s: ours %.6g, reference %.6g, ratio %.3f\n", name.c_str(), pair.ours, pair.reference,
+            pair.ours / pair.reference);
+    }
+    return 0;
+}

@@ -1,0 +1,53 @@
+// Processes, the shell's start of programs and documents, and system parameters.
+#pragma once
+
+#include <device/base.h>
+
+HANDLE GetCurrentProcess();
+// For the current process: ends it at once with the code, no destructors or exit handlers.
+BOOL TerminateProcess(HANDLE process, UINT exit_code);
+
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+
+constexpr DWORD SEE_MASK_NOCLOSEPROCESS = 0x00000040;
+constexpr DWORD SEE_MASK_FLAG_NO_UI = 0x00000400;
+
+struct SHELLEXECUTEINFO {
+    DWORD cbSize;
+    DWORD fMask;
+    HWND hwnd;
+    LPCWSTR lpVerb;
+    LPCWSTR lpFile;
+    LPCWSTR lpParameters;
+    LPCWSTR lpDirectory;
+    int nShow;
+    HINSTANCE hInstApp;
+    void* lpIDList;
+    LPCWSTR lpClass;
+    void* hkeyClass;
+    DWORD dwHotKey;
+    HANDLE hIcon;
+    HANDLE hProcess;
+};
+
+// Starts the program or document. The parameters are split into an argument vector the way the
+// phone's programs split their command line (blanks, double quotes); no shell ever runs. A
+// device program with no host program behind it is recorded in system/launched.log.
+BOOL ShellExecuteEx(SHELLEXECUTEINFO* info);
+
+struct PROCESS_INFORMATION {
+    HANDLE hProcess;
+    HANDLE hThread;
+    DWORD dwProcessId;
+    DWORD dwThreadId;
+};
+BOOL CreateProcessW(LPCWSTR program, LPCWSTR command_line, void* process_security, void* thread_security,
+    BOOL inherit, DWORD flags, void* environment, LPCWSTR directory, void* startup, PROCESS_INFORMATION* info);
+
+constexpr UINT SPI_GETPLATFORMTYPE = 257;
+constexpr UINT SPI_GETOEMINFO = 258;
+// SPI_GETPLATFORMTYPE: `param` is the buffer size in bytes, `data` a WCHAR buffer.
+BOOL SystemParametersInfoW(UINT action, UINT param, void* data, UINT win_ini);

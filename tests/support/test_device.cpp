@@ -1,0 +1,96 @@
+#include "support/test_device.h"
+
+#include <device/control.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace test {
+
+TemporaryDevice::TemporaryDevice()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "parvela-device-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    if (!made)
+        throw std::runtime_error("cannot make a temporary device root");
+    m_root = made;
+    if (!device::init_root(m_root))
+        throw std::runtime_error("device::init_root failed for " + m_root);
+    device::set_root(m_root);
+    device::clear_failures();
+    device::reset_call_counts();
+}
+
+TemporaryDevice::~TemporaryDevice()
+{
+    device::clear_failures();
+    device::restore_modules();
+    device::set_tick_offset(0);
+    device::set_root({});
+    std::error_code ignored;
+    std::filesystem::remove_all(m_root, ignored);
+}
+
+std::string TemporaryDevice::host(std::u16string const& device_path) const { return device::host_path(device_path); }
+
+std::string device_tool()
+{
+    char const* tool = std::getenv("PARVELA_DEVICE_TOOL");
+    return tool ? tool : "device";
+}
+
+int run_tool(std::string const& root, std::vector<std::string> const& args, std::string* out)
+{
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("DEVICE_ROOT=", 0) != 0)
+            env_strings.emplace_back(*e);
+    }
+    env_strings.push_back("DEVICE_ROOT=" + root);
+    std::vector<char*> envp;
+    for (auto& s : env_strings)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> argv_strings { device_tool() };
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argv_strings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[1]);
+    std::string output;
+    std::array<char, 4096> buffer {};
+    ssize_t got = 0;
+    while ((got = read(pipe_fds[0], buffer.data(), buffer.size())) > 0)
+        output.append(buffer.data(), static_cast<size_t>(got));
+    close(pipe_fds[0]);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (out)
+        *out = output;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace test
