@@ -1,0 +1,8 @@
+// Interlocked reference counts, shared by every reference-counted type of the system.
+#pragma once
+
+#include <cstdint>
+
+void atomic_increment(std::int32_t volatile* count);
+// Returns the new value.
+std::int32_t atomic_decrement(std::int32_t volatile* count);
