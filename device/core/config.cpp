@@ -1,0 +1,150 @@
+// system/device.conf: key=value lines, re-read when the file changes (another process may write it).
+#include "state.h"
+
+#include <device/control.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace device {
+namespace {
+
+struct FileStamp {
+    std::string path;
+    long long mtime_ns = -1;
+    long long size = -1;
+    long long inode = -1;
+    bool operator==(FileStamp const& other) const
+    {
+        return path == other.path && mtime_ns == other.mtime_ns && size == other.size && inode == other.inode;
+    }
+};
+
+struct ConfigCache {
+    std::mutex lock;
+    FileStamp stamp;
+    std::map<std::string, std::string> values;
+};
+
+ConfigCache& cache()
+{
+    static ConfigCache instance;
+    return instance;
+}
+
+std::string config_path()
+{
+    auto dir = detail::system_dir();
+    return dir.empty() ? dir : dir + "/device.conf";
+}
+
+FileStamp stamp_of(const std::string& path)
+{
+    FileStamp stamp;
+    stamp.path = path;
+    struct stat info {};
+    if (!path.empty() && ::stat(path.c_str(), &info) == 0) {
+        stamp.mtime_ns = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+        stamp.size = static_cast<long long>(info.st_size);
+        stamp.inode = static_cast<long long>(info.st_ino);
+    }
+    return stamp;
+}
+
+std::string trim(const std::string& text)
+{
+    auto begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string::npos)
+        return {};
+    auto end = text.find_last_not_of(" \t\r");
+    return text.substr(begin, end - begin + 1);
+}
+
+std::map<std::string, std::string> parse(std::istream& in)
+{
+    std::map<std::string, std::string> values;
+    std::string line;
+    while (std::getline(in, line)) {
+        auto t = trim(line);
+        if (t.empty() || t[0] == '#')
+            continue;
+        auto eq = t.find('=');
+        if (eq == std::string::npos)
+            continue;
+        values[trim(t.substr(0, eq))] = trim(t.substr(eq + 1));
+    }
+    return values;
+}
+
+// Brings the cache up to date with the file; the caller holds the lock.
+void refresh(ConfigCache& c)
+{
+    auto stamp = stamp_of(config_path());
+    if (stamp == c.stamp)
+        return;
+    c.stamp = stamp;
+    c.values.clear();
+    if (stamp.size < 0)
+        return;
+    std::ifstream in(stamp.path);
+    c.values = parse(in);
+}
+
+} // namespace
+
+std::string config(const std::string& key, const std::string& fallback)
+{
+    auto& c = cache();
+    std::lock_guard guard(c.lock);
+    refresh(c);
+    auto it = c.values.find(key);
+    return it == c.values.end() ? fallback : it->second;
+}
+
+void set_config(const std::string& key, const std::string& value)
+{
+    auto path = config_path();
+    if (path.empty())
+        return;
+    auto& c = cache();
+    std::lock_guard guard(c.lock);
+    std::map<std::string, std::string> values;
+    {
+        std::ifstream in(path);
+        values = parse(in);
+    }
+    values[key] = value;
+    // Write a new file and rename it over the old one, so a reader never sees half a file.
+    auto temporary = path + ".tmp." + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        for (auto const& [k, v] : values)
+            out << k << '=' << v << '\n';
+    }
+    std::rename(temporary.c_str(), path.c_str());
+    c.stamp = {};
+}
+
+namespace detail {
+
+long long config_int(const std::string& key, long long fallback)
+{
+    auto text = device::config(key);
+    if (text.empty())
+        return fallback;
+    errno = 0;
+    char* end = nullptr;
+    long long value = std::strtoll(text.c_str(), &end, 0);
+    if (errno != 0 || end == text.c_str() || *end != '\0')
+        return fallback;
+    return value;
+}
+
+} // namespace detail
+} // namespace device

@@ -1,0 +1,25 @@
+// The device's process-wide state shared by its services: the root, the configuration and the
+// hooks that run when the root changes. Internal to device/.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace device::detail {
+
+// The root as a host path; empty when no root is set and DEVICE_ROOT is missing.
+std::string current_root();
+// root/fs and root/system, or empty when there is no root.
+std::string fs_dir();
+std::string system_dir();
+
+// Runs when the root changes (set_root): each service closes what it holds of the old root.
+void on_root_change(std::function<void()> hook);
+
+// Counts the call and reports whether an armed failure switch consumes it.
+bool enter(const char* call);
+
+// A configuration value read as an integer, or the fallback when missing or not a number.
+long long config_int(const std::string& key, long long fallback);
+
+} // namespace device::detail
