@@ -1,0 +1,207 @@
+#include <chat/store/chat_cache.h>
+
+#include <chat/store/phone_number.h>
+
+#include <foundation/log/log.h>
+#include <foundation/path/file_ops.h>
+#include <foundation/path/path_macros.h>
+#include <foundation/stream/blob_input_stream.h>
+#include <foundation/stream/buffered_output_stream.h>
+#include <foundation/stream/file_stream.h>
+#include <foundation/stream/records.h>
+#include <foundation/time/stopwatch.h>
+
+#include <device/files.h>
+
+#include <algorithm>
+
+char16_t const cache_file_path[] = u"%app_path%/cache";
+
+namespace {
+
+// The new file is written here first, in the cache's own folder so that it can be moved in.
+char16_t const new_cache_file_path[] = u"%app_path%/cache.new";
+
+constexpr int cache_version = 1;
+constexpr int max_entry_id_length = 0x7FFF;
+// A message record holds at least its folder, its id length and one byte of id.
+constexpr int min_message_record_size = 2 + 2 + 1;
+constexpr int max_reserved_messages = 4096;
+
+bool is_cacheable(ChatMessage const& message)
+{
+    int32_t const length = message.entry_id.length();
+    return length >= 1 && length <= max_entry_id_length && message.folder >= folder_inbox
+        && message.folder < folder_count;
+}
+
+int cacheable_count(Chat const& chat)
+{
+    int count = 0;
+    for (auto const& message : chat.messages)
+        count += is_cacheable(message) ? 1 : 0;
+    return count;
+}
+
+bool write_chat(BufferedOutputStream& out, Chat const& chat, int count)
+{
+    if (!write_wstring(out, chat.name) || !write_wstring(out, chat.number) || !write_int(out, chat.unread, 4)
+        || !write_int(out, count, 4))
+        return false;
+    for (auto const& message : chat.messages) {
+        if (!is_cacheable(message))
+            continue;
+        Blob const& id = message.entry_id;
+        if (!write_int(out, message.folder, 2) || !write_int(out, id.length(), 2)
+            || out.write(id.data(), id.length()) != id.length())
+            return false;
+    }
+    return true;
+}
+
+// The whole list into the file at path; true only when every byte reached the file.
+bool write_cache_file(std::u16string const& path, ChatList const& chats)
+{
+    FileStream file(path, FileMode::Write);
+    if (!file.is_open())
+        return false;
+    BufferedOutputStream out(file, 4096);
+    if (!write_int(out, cache_version, 4))
+        return false;
+    for (auto const& chat : chats) {
+        int const count = cacheable_count(*chat);
+        if (count > 0 && !write_chat(out, *chat, count))
+            return false;
+    }
+    return out.flush();
+}
+
+// The platform never moves a file onto an existing one: the old cache goes first.
+bool replace_cache_file(std::u16string const& from, std::u16string const& to)
+{
+    std::u16string const target = expand_path(to);
+    DeleteFileW(target.c_str());
+    return MoveFileW(expand_path(from).c_str(), target.c_str()) != FALSE;
+}
+
+bool read_chat(BlobInputStream& in, Blob const& image, ChatList& chats)
+{
+    auto chat = std::make_unique<Chat>();
+    if (!read_wstring(in, chat->name)) {
+        get_log() << u"load_cache4\n";
+        return false;
+    }
+    std::u16string stored_number;
+    if (!read_wstring(in, stored_number)) {
+        get_log() << u"load_cache5\n";
+        return false;
+    }
+    chat->number = normalize_number(stored_number);
+    chat->key = number_key(chat->number, chat->name);
+    if (chat->key.empty()) {
+        get_log() << u"load_cache6 " << chat->name << u" " << chat->number << u"\n";
+        return false;
+    }
+    int unread = 0;
+    if (!read_int(in, unread, 4)) {
+        get_log() << u"load_cache7\n";
+        return false;
+    }
+    chat->unread = unread;
+
+    // Any count the rest of the file can hold; the bytes are there before the room is made.
+    int count = 0;
+    if (!read_int(in, count, 4))
+        count = 0;
+    if (count < 1 || count > (in.size() - in.tell()) / min_message_record_size) {
+        get_log() << u"load_cache8 " << count << u"\n";
+        return false;
+    }
+    // Room grows with the records actually read, so a damaged count costs no memory.
+    chat->messages.reserve(static_cast<size_t>(std::min(count, max_reserved_messages)));
+
+    for (int i = 0; i < count; ++i) {
+        int folder = 0;
+        if (!read_int(in, folder, 2) || folder < folder_inbox || folder >= folder_count) {
+            get_log() << u"load_cache9 " << folder << u"\n";
+            return false;
+        }
+        int length = 0;
+        if (!read_int(in, length, 2) || length < 1) {
+            get_log() << u"load_cache10 " << length << u"\n";
+            return false;
+        }
+        int const position = in.tell();
+        if (in.skip(length) != length) {
+            get_log() << u"load_cache11\n";
+            return false;
+        }
+        ChatMessage& message = chat->messages.emplace_back();
+        message.folder = folder;
+        // The id shares the file image instead of copying it.
+        message.entry_id = Blob::slice(image, position, length);
+    }
+    chats.push_back(std::move(chat));
+    return true;
+}
+
+} // namespace
+
+void save_cache(ChatList const& chats)
+{
+    get_log() << u"save_cache:" << static_cast<int>(chats.size()) << u" chats\n";
+    if (chats.empty()) {
+        remove_file(cache_file_path);
+        return;
+    }
+    if (!write_cache_file(new_cache_file_path, chats) || !replace_cache_file(new_cache_file_path, cache_file_path)) {
+        remove_file(new_cache_file_path);
+        return;
+    }
+    get_log() << u"save_cache success:" << static_cast<int>(chats.size()) << u" chats\n";
+}
+
+bool load_cache(Blob const& image, ChatList& chats)
+{
+    BlobInputStream in(image);
+    int version = 0;
+    if (!read_int(in, version, 4))
+        version = 0;
+    if (version != cache_version) {
+        get_log() << u"load_cache3 " << version << u"\n";
+        return false;
+    }
+    while (in.tell() < in.size()) {
+        if (!read_chat(in, image, chats))
+            return false;
+    }
+    return true;
+}
+
+bool load_cache(ChatList& chats)
+{
+    MsStopwatch stopwatch;
+    Blob image;
+    {
+        FileStream file(cache_file_path, FileMode::Read);
+        if (!file.is_open()) {
+            get_log() << u"load_cache1\n";
+            return false;
+        }
+        int const size = file.size();
+        if (size < 0 || size > max_cache_file_size) {
+            get_log() << u"load_cache2 " << size << u"\n";
+            return false;
+        }
+        image = Blob(size);
+        if (file.read(image.writable_data(), size) != size) {
+            get_log() << u"load_cache2 " << size << u"\n";
+            return false;
+        }
+    }
+    if (!load_cache(image, chats))
+        return false;
+    get_log() << u"load_cache success:" << static_cast<int>(chats.size()) << u" chats time:"
+              << static_cast<int>(stopwatch.lap()) << u"\n";
+    return true;
+}
