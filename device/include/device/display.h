@@ -1,0 +1,45 @@
+// The display kit: 16-bit RGB565 pixel buffers, made and deleted through the kit.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+// A block of width × height RGB565 pixels. Row y begins at pixels + y × pitch bytes; the pitch
+// can be wider than 2 × width, so rows are reached through the pitch, never by packing.
+class PixelBuffer {
+public:
+    virtual ~PixelBuffer();
+
+    PixelBuffer(PixelBuffer const&) = delete;
+    PixelBuffer& operator=(PixelBuffer const&) = delete;
+
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t pitch = 0;
+    std::uint16_t* pixels = nullptr;
+
+protected:
+    PixelBuffer();
+};
+
+// The largest buffer the kit makes, per side and in pixels.
+constexpr std::int32_t max_pixel_buffer_side = 16384;
+constexpr std::int64_t max_pixel_buffer_pixels = std::int64_t(1) << 26;
+
+// A new buffer of width × height with every pixel 0, or none when a size is negative or too
+// large, memory runs out, or the failure switch "create_pixel_buffer" is armed. A 0 × 0 buffer
+// is a buffer without pixels.
+std::unique_ptr<PixelBuffer> create_pixel_buffer(std::int32_t width, std::int32_t height);
+
+namespace device {
+
+// Test controls of the kit (the program never calls these).
+// Every buffer made from now on has `pixels` unused pixels after each row (pitch = 2 × (width +
+// pixels)), filled with a guard pattern; 0 packs the rows again.
+void set_pixel_buffer_padding(int pixels);
+// Whether the guard pixels after every row of the buffer are still untouched.
+bool pixel_buffer_padding_intact(PixelBuffer const& buffer);
+// The number of buffers made and not yet deleted.
+int live_pixel_buffers();
+
+} // namespace device
