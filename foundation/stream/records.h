@@ -18,6 +18,9 @@
 // 0 for any other n.
 int decode_int_le(std::uint8_t const* bytes, int n);
 
+// Appends units UTF-16LE code units, 2 bytes each.
+void append_utf16le(std::u16string& out, std::uint8_t const* bytes, std::size_t units);
+
 // out = the next n bytes decoded; n = 0 gives 0. False when n is not 0 to 4 or fewer bytes arrive.
 bool read_int(InputStream& stream, int& out, int n);
 
