@@ -98,8 +98,8 @@ TEST(Chats, PartyOfAMessage)
         { "delivery report", report(u"Message to +7 912 345-67-89 delivered", report_delivery), u"",
             u"+79123456789", u"9123456789" },
         { "failure report", report(u"Not sent to 0123456", report_non_delivery), u"", u"0123456", u"123456" },
-        { "report without a number", report(u"Tel 2009 and 12", report_delivery), u"", u"", u"SMSC" },
-        { "ordinary message naming a number", report(u"Call +7 912 345-67-89", report_none), u"", u"", u"SMSC" },
+        { "report without a number", report(u"Tel 2009 and 12", report_delivery), u"SMSC", u"", u"SMSC" },
+        { "ordinary message naming a number", report(u"Call +7 912 345-67-89", report_none), u"SMSC", u"", u"SMSC" },
     };
     for (auto const& c : cases) {
         Chat const chat(c.message);
