@@ -3,7 +3,7 @@
 #pragma once
 
 // Ends the process: a second instance of a singleton class was made.
-void singleton_already_instantiated();
+[[noreturn]] void singleton_already_instantiated();
 
 template<typename T>
 class Singleton {

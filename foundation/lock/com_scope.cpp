@@ -1,0 +1,8 @@
+#include <foundation/lock/com_scope.h>
+
+#include <device/com.h>
+
+void co_uninitialize()
+{
+    CoUninitialize();
+}
