@@ -1,0 +1,158 @@
+#include <foundation/log/log.h>
+
+#include <foundation/path/path_macros.h>
+#include <foundation/registry/registry.h>
+#include <foundation/text/append.h>
+#include <foundation/text/convert.h>
+#include <foundation/text/number.h>
+
+#include <memory>
+
+namespace {
+
+struct LogState {
+    std::unique_ptr<LogWriter> writer;
+    bool enabled { false };
+    // Set while a new writer is being made: making it can reach the log again (a fatal error
+    // while expanding the path), which must then see the old writer, not make another.
+    bool replacing { false };
+};
+
+// Deliberately never destroyed: code running during exit may still log.
+LogState& log_state()
+{
+    static LogState* const state = new LogState;
+    return *state;
+}
+
+bool log_switch()
+{
+    DWORD value = 0;
+    if (!reg_get_dword(u"HKEY_CURRENT_USER\\Software\\Quor", u"Log", value))
+        return false;
+    return value != 0;
+}
+
+std::unique_ptr<LogWriter> make_writer(bool enabled)
+{
+    if (!enabled)
+        return std::make_unique<NullLogWriter>();
+    return std::make_unique<LockedFileLogWriter>(u"/Temp/" + expand_path(u"%app_name%.txt"));
+}
+
+struct BoolName {
+    bool value;
+    char16_t const* text;
+};
+
+// Searched in order; only the first two rows are ever reached.
+BoolName const bool_names[] = {
+    { true, u"true" }, { false, u"false" }, { true, u"True" }, { false, u"False" },
+    { true, u"TRUE" }, { false, u"FALSE" }, { true, u"1" }, { false, u"0" },
+};
+
+char16_t const* bool_name(bool value)
+{
+    for (auto const& entry : bool_names) {
+        if (entry.value == value)
+            return entry.text;
+    }
+    return u"";
+}
+
+void write_units(LogWriter& log, char16_t const* text, std::size_t count)
+{
+    auto const* bytes = reinterpret_cast<std::uint8_t const*>(text);
+    log.write(bytes, bytes + 2 * count);
+}
+
+// Appends the two digits of a calendar field, each "%d".
+void append_two_digits(std::string& out, int value)
+{
+    out += ' ';
+    out << value / 10 % 10 << value % 10;
+}
+
+} // namespace
+
+LogWriter& get_log()
+{
+    LogState& state = log_state();
+    bool const enabled = log_switch();
+    if (!state.replacing && (!state.writer || enabled != state.enabled)) {
+        // The new writer is made first and only then takes the old one's place.
+        state.replacing = true;
+        std::unique_ptr<LogWriter> fresh = make_writer(enabled);
+        state.replacing = false;
+        state.writer = std::move(fresh);
+        state.enabled = enabled;
+    }
+    if (!state.writer) {
+        static NullLogWriter nowhere;
+        return nowhere;
+    }
+    return *state.writer;
+}
+
+bool log_enabled()
+{
+    return log_state().enabled;
+}
+
+LogWriter& operator<<(LogWriter& log, char16_t const* text)
+{
+    auto range = wide_text_range(text);
+    write_units(log, range.first, range.length);
+    return log;
+}
+
+LogWriter& operator<<(LogWriter& log, std::u16string const& text)
+{
+    write_units(log, text.data(), text.size());
+    return log;
+}
+
+LogWriter& operator<<(LogWriter& log, char const* text)
+{
+    auto range = narrow_text_range(text);
+    std::u16string wide;
+    to_wide(range.first, range.length, wide);
+    return log << wide;
+}
+
+LogWriter& operator<<(LogWriter& log, int value)
+{
+    return log << format_int(value);
+}
+
+LogWriter& operator<<(LogWriter& log, double value)
+{
+    return log << format_double(value);
+}
+
+LogWriter& operator<<(LogWriter& log, bool value)
+{
+    return log << bool_name(value);
+}
+
+LogWriter& operator<<(LogWriter& log, FileTime const& time)
+{
+    std::string text;
+    format_log_time(text, time);
+    return log << text.c_str();
+}
+
+bool format_log_time(std::string& out, FileTime const& time)
+{
+    DateParts const parts = filetime_to_parts(time);
+    out << parts.year;
+    append_two_digits(out, parts.month);
+    append_two_digits(out, parts.day);
+    append_two_digits(out, parts.hour);
+    append_two_digits(out, parts.minute);
+    out += ' ';
+    if (parts.seconds < 10.0)
+        out += '0';
+    out << parts.seconds;
+    return true;
+}
