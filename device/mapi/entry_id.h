@@ -1,0 +1,29 @@
+// Entry ids: four zero flag bytes, the kind of object and its row id (8 bytes, big-endian).
+// Row ids come from AUTOINCREMENT keys, so an id is the same in every process and run and is
+// never given to another object after a delete.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace device::mapi {
+
+enum class EntryKind : std::uint8_t {
+    store = 1,
+    folder = 2,
+    message = 3,
+};
+
+struct EntryRef {
+    EntryKind kind;
+    std::int64_t id;
+};
+
+constexpr std::size_t k_entry_id_size = 13;
+
+std::vector<std::uint8_t> make_entry_id(EntryKind kind, std::int64_t id);
+// None for bytes that are no entry id of this device.
+std::optional<EntryRef> parse_entry_id(const std::uint8_t* bytes, std::size_t size);
+
+} // namespace device::mapi

@@ -1,0 +1,462 @@
+#include "message_db.h"
+
+#include "../core/state.h"
+
+#include <mutex>
+
+namespace device::mapi {
+namespace {
+
+const char* const k_schema = R"(
+CREATE TABLE IF NOT EXISTS stores(
+    id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, name BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS folders(
+    id INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER NOT NULL, role INTEGER NOT NULL,
+    name BLOB NOT NULL, UNIQUE(store, role));
+CREATE TABLE IF NOT EXISTS messages(
+    id INTEGER PRIMARY KEY AUTOINCREMENT, folder INTEGER NOT NULL, submitted INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS messages_by_folder ON messages(folder, id);
+CREATE TABLE IF NOT EXISTS props(
+    message INTEGER NOT NULL, prop_id INTEGER NOT NULL, tag INTEGER NOT NULL, value,
+    PRIMARY KEY(message, prop_id)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS recipients(
+    message INTEGER NOT NULL, position INTEGER NOT NULL, seq INTEGER NOT NULL, tag INTEGER NOT NULL,
+    value, PRIMARY KEY(message, position, seq)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS named_props(
+    id INTEGER PRIMARY KEY AUTOINCREMENT, guid BLOB NOT NULL, kind INTEGER NOT NULL, name BLOB NOT NULL,
+    UNIQUE(guid, kind, name));
+)";
+
+constexpr ULONG k_first_named_id = 0x8000;
+constexpr ULONG k_last_named_id = 0xFFFE;
+
+struct FolderSeed {
+    FolderRole role;
+    const char16_t* name;
+};
+constexpr FolderSeed k_folders[] = {
+    { FolderRole::root, u"" },
+    { FolderRole::inbox, u"Inbox" },
+    { FolderRole::sent, u"Sent Items" },
+    { FolderRole::drafts, u"Drafts" },
+    { FolderRole::outbox, u"Outbox" },
+};
+
+// The process's database, dropped when the root changes; objects still using it keep it alive.
+struct Cache {
+    std::mutex lock;
+    bool hooked { false };
+    std::string root;
+    std::shared_ptr<MessageDb> db;
+};
+
+Cache& cache()
+{
+    static Cache instance;
+    return instance;
+}
+
+void bind_value(Query& query, int index, Prop const& prop)
+{
+    if (is_byte_type(PROP_TYPE(prop.tag)))
+        query.bind(index, prop.bytes.data(), prop.bytes.size());
+    else
+        query.bind(index, prop.number);
+}
+
+Prop read_value(Query& query, int tag_column, int value_column)
+{
+    Prop prop;
+    prop.tag = static_cast<ULONG>(query.integer(tag_column));
+    if (is_byte_type(PROP_TYPE(prop.tag)))
+        prop.bytes = query.bytes(value_column);
+    else
+        prop.number = query.integer(value_column);
+    return prop;
+}
+
+StoreRecord read_store(Query& query)
+{
+    return StoreRecord { query.integer(0), query.utf16(1), query.text(2) == "sms" };
+}
+
+} // namespace
+
+const char* folder_role_name(FolderRole role)
+{
+    switch (role) {
+    case FolderRole::root:
+        return "root";
+    case FolderRole::inbox:
+        return "inbox";
+    case FolderRole::sent:
+        return "sent";
+    case FolderRole::drafts:
+        return "drafts";
+    case FolderRole::outbox:
+        return "outbox";
+    }
+    return "";
+}
+
+std::optional<FolderRole> folder_role_from_name(std::string const& name)
+{
+    for (auto const& seed : k_folders) {
+        if (name == folder_role_name(seed.role))
+            return seed.role;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<MessageDb> MessageDb::current()
+{
+    auto& state = cache();
+    std::lock_guard guard(state.lock);
+    if (!state.hooked) {
+        state.hooked = true;
+        detail::on_root_change([] {
+            auto& state = cache();
+            std::lock_guard guard(state.lock);
+            state.db.reset();
+            state.root.clear();
+        });
+    }
+    auto root = detail::current_root();
+    if (root.empty())
+        return nullptr;
+    if (state.db && state.root == root)
+        return state.db;
+    state.db.reset();
+    auto connection = Connection::open(detail::system_dir() + "/messages.db");
+    if (!connection)
+        return nullptr;
+    auto db = std::make_shared<MessageDb>(std::move(connection));
+    if (!db->layout())
+        return nullptr;
+    state.db = db;
+    state.root = root;
+    return db;
+}
+
+bool MessageDb::layout()
+{
+    if (!m_connection->execute(k_schema))
+        return false;
+    Transaction transaction(*m_connection);
+    if (!transaction.active())
+        return false;
+    {
+        Query existing(*m_connection, "SELECT COUNT(*) FROM stores");
+        if (!existing.step())
+            return false;
+        if (existing.integer(0) > 0)
+            return transaction.commit();
+    }
+    // A new phone: the desktop synchronisation store and the SMS store, each with its folders.
+    struct StoreSeed {
+        const char* kind;
+        const char16_t* name;
+    };
+    for (auto seed : { StoreSeed { "activesync", u"ActiveSync" }, StoreSeed { "sms", u"SMS" } }) {
+        Query store(*m_connection, "INSERT INTO stores(kind, name) VALUES(?1, ?2)");
+        if (!store.bind(1, std::string(seed.kind)).bind(2, std::u16string(seed.name)).run())
+            return false;
+        std::int64_t store_id = m_connection->last_insert_id();
+        for (auto const& folder : k_folders) {
+            Query insert(*m_connection, "INSERT INTO folders(store, role, name) VALUES(?1, ?2, ?3)");
+            insert.bind(1, store_id).bind(2, static_cast<std::int64_t>(folder.role)).bind(3, std::u16string(folder.name));
+            if (!insert.run())
+                return false;
+        }
+    }
+    return transaction.commit();
+}
+
+std::vector<StoreRecord> MessageDb::stores()
+{
+    std::vector<StoreRecord> result;
+    Query query(*m_connection, "SELECT id, name, kind FROM stores ORDER BY id");
+    while (query.step())
+        result.push_back(read_store(query));
+    return result;
+}
+
+std::optional<StoreRecord> MessageDb::store(std::int64_t id)
+{
+    Query query(*m_connection, "SELECT id, name, kind FROM stores WHERE id = ?1");
+    if (!query.bind(1, id).step())
+        return std::nullopt;
+    return read_store(query);
+}
+
+std::optional<StoreRecord> MessageDb::sms_store()
+{
+    Query query(*m_connection, "SELECT id, name, kind FROM stores WHERE kind = 'sms' ORDER BY id LIMIT 1");
+    if (!query.step())
+        return std::nullopt;
+    return read_store(query);
+}
+
+bool MessageDb::rename_store(std::u16string const& from, std::u16string const& to)
+{
+    Query query(*m_connection, "UPDATE stores SET name = ?2 WHERE name = ?1");
+    return query.bind(1, from).bind(2, to).run() && m_connection->changes() > 0;
+}
+
+std::vector<FolderRecord> const& MessageDb::folders()
+{
+    std::lock_guard guard(m_connection->lock());
+    if (!m_folders.empty())
+        return m_folders;
+    Query query(*m_connection, "SELECT id, store, role, name FROM folders ORDER BY id");
+    std::vector<FolderRecord> folders;
+    while (query.step())
+        folders.push_back({ query.integer(0), query.integer(1), static_cast<FolderRole>(query.integer(2)), query.utf16(3) });
+    if (!query.failed())
+        m_folders = std::move(folders);
+    return m_folders;
+}
+
+std::optional<FolderRecord> MessageDb::folder(std::int64_t id)
+{
+    for (auto const& folder : folders()) {
+        if (folder.id == id)
+            return folder;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> MessageDb::folder_id(std::int64_t store, FolderRole role)
+{
+    for (auto const& folder : folders()) {
+        if (folder.store == store && folder.role == role)
+            return folder.id;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> MessageDb::sms_inbox()
+{
+    std::lock_guard guard(m_connection->lock());
+    if (!m_sms_inbox) {
+        if (auto store = sms_store())
+            m_sms_inbox = folder_id(store->id, FolderRole::inbox);
+    }
+    return m_sms_inbox;
+}
+
+std::optional<MessageRecord> MessageDb::message(std::int64_t id)
+{
+    Query query(*m_connection,
+        "SELECT m.folder, m.submitted, p.tag, p.value FROM messages m "
+        "LEFT JOIN props p ON p.message = m.id WHERE m.id = ?1");
+    query.bind(1, id);
+    std::optional<MessageRecord> record;
+    while (query.step()) {
+        if (!record)
+            record = MessageRecord { id, query.integer(0), query.integer(1) != 0, {} };
+        if (!query.is_null(2))
+            record->props.push_back(read_value(query, 2, 3));
+    }
+    if (query.failed())
+        return std::nullopt;
+    return record;
+}
+
+std::int64_t MessageDb::newest_message_id()
+{
+    // The AUTOINCREMENT counter, which also covers deleted messages.
+    Query query(*m_connection, "SELECT seq FROM sqlite_sequence WHERE name = 'messages'");
+    return query.step() ? query.integer(0) : 0;
+}
+
+std::int64_t MessageDb::count_messages(std::int64_t folder, std::int64_t newest)
+{
+    Query query(*m_connection, "SELECT COUNT(*) FROM messages WHERE folder = ?1 AND id <= ?2");
+    return query.bind(1, folder).bind(2, newest).step() ? query.integer(0) : -1;
+}
+
+std::vector<std::int64_t> MessageDb::message_ids(std::int64_t folder, std::int64_t newest, std::int64_t after,
+    std::int64_t skip, std::int64_t limit)
+{
+    std::vector<std::int64_t> ids;
+    Query query(*m_connection,
+        "SELECT id FROM messages WHERE folder = ?1 AND id > ?2 AND id <= ?3 ORDER BY id LIMIT ?4 OFFSET ?5");
+    query.bind(1, folder).bind(2, after).bind(3, newest).bind(4, limit).bind(5, skip);
+    while (query.step())
+        ids.push_back(query.integer(0));
+    return ids;
+}
+
+bool MessageDb::write_props(std::int64_t message, PropList const& props)
+{
+    for (auto const& prop : props) {
+        Query insert(*m_connection, "INSERT OR REPLACE INTO props(message, prop_id, tag, value) VALUES(?1, ?2, ?3, ?4)");
+        insert.bind(1, message).bind(2, static_cast<std::int64_t>(PROP_ID(prop.tag))).bind(3, static_cast<std::int64_t>(prop.tag));
+        bind_value(insert, 4, prop);
+        if (!insert.run())
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::int64_t> MessageDb::create_message(std::int64_t folder, PropList const& props)
+{
+    Transaction transaction(*m_connection);
+    if (!transaction.active())
+        return std::nullopt;
+    Query insert(*m_connection, "INSERT INTO messages(folder) VALUES(?1)");
+    if (!insert.bind(1, folder).run())
+        return std::nullopt;
+    std::int64_t id = m_connection->last_insert_id();
+    if (!write_props(id, props) || !transaction.commit())
+        return std::nullopt;
+    return id;
+}
+
+bool MessageDb::set_props(std::int64_t message, PropList const& props)
+{
+    Transaction transaction(*m_connection);
+    if (!transaction.active())
+        return false;
+    {
+        Query exists(*m_connection, "SELECT 1 FROM messages WHERE id = ?1");
+        if (!exists.bind(1, message).step())
+            return false;
+    }
+    return write_props(message, props) && transaction.commit();
+}
+
+std::vector<PropList> MessageDb::recipients(std::int64_t message)
+{
+    std::vector<PropList> result;
+    Query query(*m_connection, "SELECT position, tag, value FROM recipients WHERE message = ?1 ORDER BY position, seq");
+    query.bind(1, message);
+    std::int64_t position = -1;
+    while (query.step()) {
+        if (result.empty() || query.integer(0) != position) {
+            position = query.integer(0);
+            result.emplace_back();
+        }
+        result.back().push_back(read_value(query, 1, 2));
+    }
+    return result;
+}
+
+bool MessageDb::add_recipients(std::int64_t message, std::vector<PropList> const& entries)
+{
+    Transaction transaction(*m_connection);
+    if (!transaction.active())
+        return false;
+    std::int64_t next = 0;
+    {
+        Query exists(*m_connection, "SELECT 1 FROM messages WHERE id = ?1");
+        if (!exists.bind(1, message).step())
+            return false;
+        Query last(*m_connection, "SELECT COALESCE(MAX(position) + 1, 0) FROM recipients WHERE message = ?1");
+        if (!last.bind(1, message).step())
+            return false;
+        next = last.integer(0);
+    }
+    for (auto const& entry : entries) {
+        std::int64_t seq = 0;
+        for (auto const& prop : entry) {
+            Query insert(*m_connection,
+                "INSERT INTO recipients(message, position, seq, tag, value) VALUES(?1, ?2, ?3, ?4, ?5)");
+            insert.bind(1, message).bind(2, next).bind(3, seq++).bind(4, static_cast<std::int64_t>(prop.tag));
+            bind_value(insert, 5, prop);
+            if (!insert.run())
+                return false;
+        }
+        ++next;
+    }
+    return transaction.commit();
+}
+
+std::size_t MessageDb::delete_messages(std::int64_t folder, std::vector<std::int64_t> const& ids)
+{
+    Transaction transaction(*m_connection);
+    if (!transaction.active())
+        return 0;
+    std::size_t deleted = 0;
+    for (auto id : ids) {
+        Query message(*m_connection, "DELETE FROM messages WHERE id = ?1 AND folder = ?2");
+        if (!message.bind(1, id).bind(2, folder).run())
+            return 0;
+        if (m_connection->changes() == 0)
+            continue;
+        Query props(*m_connection, "DELETE FROM props WHERE message = ?1");
+        Query recipients(*m_connection, "DELETE FROM recipients WHERE message = ?1");
+        if (!props.bind(1, id).run() || !recipients.bind(1, id).run())
+            return 0;
+        ++deleted;
+    }
+    return transaction.commit() ? deleted : 0;
+}
+
+bool MessageDb::submit(std::int64_t message)
+{
+    Query query(*m_connection, "UPDATE messages SET submitted = 1 WHERE id = ?1");
+    return query.bind(1, message).run() && m_connection->changes() > 0;
+}
+
+bool MessageDb::move_message(std::int64_t message, std::int64_t folder, PropList const& props)
+{
+    Transaction transaction(*m_connection);
+    if (!transaction.active())
+        return false;
+    Query move(*m_connection, "UPDATE messages SET folder = ?2, submitted = 0 WHERE id = ?1");
+    if (!move.bind(1, message).bind(2, folder).run() || m_connection->changes() == 0)
+        return false;
+    return write_props(message, props) && transaction.commit();
+}
+
+std::vector<std::int64_t> MessageDb::submitted_messages(std::int64_t folder)
+{
+    std::vector<std::int64_t> ids;
+    Query query(*m_connection, "SELECT id FROM messages WHERE folder = ?1 AND submitted = 1 ORDER BY id");
+    query.bind(1, folder);
+    while (query.step())
+        ids.push_back(query.integer(0));
+    return ids;
+}
+
+std::int64_t MessageDb::count_unread(std::int64_t folder)
+{
+    Query query(*m_connection,
+        "SELECT COUNT(*) FROM messages m JOIN props p ON p.message = m.id AND p.prop_id = ?2 "
+        "WHERE m.folder = ?1 AND (p.value & ?3) = 0");
+    query.bind(1, folder).bind(2, static_cast<std::int64_t>(PROP_ID(PR_MESSAGE_FLAGS))).bind(3, static_cast<std::int64_t>(MSGFLAG_READ));
+    return query.step() ? query.integer(0) : 0;
+}
+
+std::optional<ULONG> MessageDb::named_property(GUID const& set, ULONG kind, std::vector<std::uint8_t> const& name, bool create)
+{
+    Transaction transaction(*m_connection);
+    if (!transaction.active())
+        return std::nullopt;
+    std::int64_t row = 0;
+    {
+        Query find(*m_connection, "SELECT id FROM named_props WHERE guid = ?1 AND kind = ?2 AND name = ?3");
+        find.bind(1, &set, sizeof set).bind(2, static_cast<std::int64_t>(kind)).bind(3, name.data(), name.size());
+        if (find.step())
+            row = find.integer(0);
+        else if (find.failed())
+            return std::nullopt;
+    }
+    if (row == 0) {
+        if (!create)
+            return std::nullopt;
+        Query insert(*m_connection, "INSERT INTO named_props(guid, kind, name) VALUES(?1, ?2, ?3)");
+        insert.bind(1, &set, sizeof set).bind(2, static_cast<std::int64_t>(kind)).bind(3, name.data(), name.size());
+        if (!insert.run())
+            return std::nullopt;
+        row = m_connection->last_insert_id();
+    }
+    auto id = k_first_named_id + static_cast<std::uint64_t>(row - 1);
+    if (id > k_last_named_id || !transaction.commit())
+        return std::nullopt;
+    return static_cast<ULONG>(id);
+}
+
+} // namespace device::mapi

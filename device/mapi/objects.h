@@ -1,0 +1,21 @@
+// The device's MAPI objects, made by each other: the session opens stores, a store opens its
+// folders and messages, a folder creates messages.
+#pragma once
+
+#include "message_db.h"
+
+#include <device/mapi.h>
+
+#include <memory>
+
+namespace device::mapi {
+
+IMsgStore* make_store(std::shared_ptr<MessageDb> db, StoreRecord store);
+IMAPIFolder* make_folder(std::shared_ptr<MessageDb> db, FolderRecord folder);
+IMessage* make_message(std::shared_ptr<MessageDb> db, MessageRecord message);
+
+// Sets "Count" under HKEY_CURRENT_USER\System\State\Messages\SMS\Unread to the number of unread
+// messages in the SMS store's inbox, when it differs. Called after every change of that inbox.
+void publish_unread_count(MessageDb& db);
+
+} // namespace device::mapi

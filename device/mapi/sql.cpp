@@ -1,0 +1,182 @@
+#include "sql.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace device::mapi {
+
+std::unique_ptr<Connection> Connection::open(std::string const& path)
+{
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    std::unique_ptr<Connection> connection(new Connection(db));
+    sqlite3_busy_timeout(db, 10000);
+    connection->execute("PRAGMA journal_mode=WAL");
+    connection->execute("PRAGMA synchronous=NORMAL");
+    return connection;
+}
+
+Connection::~Connection()
+{
+    for (auto& [sql, statement] : m_statements)
+        sqlite3_finalize(statement);
+    sqlite3_close(m_db);
+}
+
+bool Connection::execute(const char* sql)
+{
+    std::lock_guard guard(m_lock);
+    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::int64_t Connection::last_insert_id() const { return sqlite3_last_insert_rowid(m_db); }
+int Connection::changes() const { return sqlite3_changes(m_db); }
+
+sqlite3_stmt* Connection::statement(const char* sql)
+{
+    auto found = m_statements.find(sql);
+    if (found != m_statements.end())
+        return found->second;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    m_statements.emplace(sql, statement);
+    return statement;
+}
+
+Query::Query(Connection& connection, const char* sql)
+    : m_connection(connection)
+    , m_guard(connection.lock())
+    , m_statement(connection.statement(sql))
+{
+    m_failed = m_statement == nullptr;
+}
+
+Query::~Query()
+{
+    if (m_statement) {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+}
+
+Query& Query::bind(int index, std::int64_t value)
+{
+    if (m_statement && sqlite3_bind_int64(m_statement, index, value) != SQLITE_OK)
+        m_failed = true;
+    return *this;
+}
+
+Query& Query::bind(int index, const void* bytes, std::size_t size)
+{
+    // A zero-length BLOB, not NULL, for an empty value.
+    static const char empty = 0;
+    if (m_statement
+        && sqlite3_bind_blob64(m_statement, index, size ? bytes : &empty, size, SQLITE_TRANSIENT) != SQLITE_OK)
+        m_failed = true;
+    return *this;
+}
+
+Query& Query::bind(int index, std::u16string const& text)
+{
+    // Code units as little-endian bytes, so that every unit (lone surrogates too) comes back.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size() * 2);
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    return bind(index, bytes.data(), bytes.size());
+}
+
+Query& Query::bind(int index, std::string const& text)
+{
+    if (m_statement
+        && sqlite3_bind_text64(m_statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
+        m_failed = true;
+    return *this;
+}
+
+bool Query::step()
+{
+    if (m_failed)
+        return false;
+    int result = sqlite3_step(m_statement);
+    if (result == SQLITE_ROW)
+        return true;
+    if (result != SQLITE_DONE)
+        m_failed = true;
+    return false;
+}
+
+bool Query::run()
+{
+    while (step()) { }
+    return !m_failed;
+}
+
+std::int64_t Query::integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+bool Query::is_null(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+bool Query::is_integer(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER; }
+
+std::vector<std::uint8_t> Query::bytes(int column) const
+{
+    auto const* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(m_statement, column));
+    auto size = static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column));
+    if (!data)
+        return {};
+    return std::vector<std::uint8_t>(data, data + size);
+}
+
+std::u16string Query::utf16(int column) const
+{
+    auto const* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(m_statement, column));
+    auto size = static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column));
+    std::u16string text;
+    if (!data)
+        return text;
+    text.resize(size / 2);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
+    return text;
+}
+
+std::string Query::text(int column) const
+{
+    auto const* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    auto size = static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column));
+    return data ? std::string(data, size) : std::string();
+}
+
+Transaction::Transaction(Connection& connection)
+    : m_connection(connection)
+    , m_guard(connection.lock())
+{
+    m_active = m_connection.execute("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction()
+{
+    if (m_active)
+        m_connection.execute("ROLLBACK");
+}
+
+bool Transaction::commit()
+{
+    if (!m_active)
+        return false;
+    m_active = false;
+    if (m_connection.execute("COMMIT"))
+        return true;
+    m_connection.execute("ROLLBACK");
+    return false;
+}
+
+} // namespace device::mapi

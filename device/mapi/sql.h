@@ -1,0 +1,99 @@
+// A small RAII layer over one SQLite connection: cached prepared statements with bound
+// parameters only, and transactions that roll back unless committed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace device::mapi {
+
+class Connection;
+
+// One use of a cached statement: bind, step, read columns; reset (and unbound) when it ends.
+class Query {
+public:
+    Query(Connection& connection, const char* sql);
+    ~Query();
+    Query(Query const&) = delete;
+    Query& operator=(Query const&) = delete;
+
+    bool valid() const { return m_statement != nullptr; }
+
+    // Parameters count from 1.
+    Query& bind(int index, std::int64_t value);
+    Query& bind(int index, const void* bytes, std::size_t size);
+    Query& bind(int index, std::u16string const& text);
+    Query& bind(int index, std::string const& text);
+
+    // True while a row is there; false at the end and on an error (see failed()).
+    bool step();
+    // Runs a statement that returns no rows; true when it succeeded.
+    bool run();
+    bool failed() const { return m_failed; }
+
+    std::int64_t integer(int column) const;
+    bool is_null(int column) const;
+    bool is_integer(int column) const;
+    // A BLOB or TEXT column's bytes.
+    std::vector<std::uint8_t> bytes(int column) const;
+    std::u16string utf16(int column) const;
+    std::string text(int column) const;
+
+private:
+    Connection& m_connection;
+    std::lock_guard<std::recursive_mutex> m_guard;
+    sqlite3_stmt* m_statement { nullptr };
+    bool m_failed { false };
+};
+
+class Connection {
+public:
+    // Opens (creating it when missing) the database file in WAL mode with a busy timeout.
+    static std::unique_ptr<Connection> open(std::string const& path);
+    ~Connection();
+    Connection(Connection const&) = delete;
+    Connection& operator=(Connection const&) = delete;
+
+    bool execute(const char* sql);
+    std::int64_t last_insert_id() const;
+    int changes() const;
+
+    // Held by every user of the connection for the length of its statements or transaction.
+    std::recursive_mutex& lock() { return m_lock; }
+
+private:
+    friend class Query;
+    explicit Connection(sqlite3* db) : m_db(db) { }
+    sqlite3_stmt* statement(const char* sql);
+
+    sqlite3* m_db { nullptr };
+    std::recursive_mutex m_lock;
+    // Keyed by the address of the statement's text, which is always a literal.
+    std::unordered_map<const char*, sqlite3_stmt*> m_statements;
+};
+
+// BEGIN IMMEDIATE (the write lock, waited for with the busy timeout) ... COMMIT.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(Transaction const&) = delete;
+    Transaction& operator=(Transaction const&) = delete;
+
+    bool active() const { return m_active; }
+    bool commit();
+
+private:
+    Connection& m_connection;
+    std::lock_guard<std::recursive_mutex> m_guard;
+    bool m_active { false };
+};
+
+} // namespace device::mapi

@@ -1,0 +1,99 @@
+#include "table.h"
+
+#include "entry_id.h"
+
+#include "../core/state.h"
+
+#include <algorithm>
+
+namespace device::mapi {
+
+template<typename Source>
+HRESULT Table<Source>::GetRowCount(ULONG, ULONG* count)
+{
+    if (detail::enter("IMAPITable::GetRowCount"))
+        return MAPI_E_CALL_FAILED;
+    if (!count)
+        return MAPI_E_INVALID_PARAMETER;
+    auto rows = m_source.count();
+    if (rows < 0)
+        return MAPI_E_CALL_FAILED;
+    *count = static_cast<ULONG>(rows);
+    return S_OK;
+}
+
+template<typename Source>
+HRESULT Table<Source>::SeekRow(BOOKMARK origin, LONG rows, LONG* rows_sought)
+{
+    if (detail::enter("IMAPITable::SeekRow"))
+        return MAPI_E_CALL_FAILED;
+    if (origin != BOOKMARK_BEGINNING)
+        return MAPI_E_INVALID_BOOKMARK;
+    m_position = static_cast<ULONG>(std::max<LONG>(rows, 0));
+    m_source.seek();
+    if (rows_sought) {
+        // Past the end stops at the end; only then is the row count needed.
+        auto total = m_source.count();
+        if (total >= 0 && m_position > total)
+            m_position = static_cast<ULONG>(total);
+        *rows_sought = static_cast<LONG>(m_position);
+    }
+    return S_OK;
+}
+
+template<typename Source>
+HRESULT Table<Source>::QueryRows(LONG count, ULONG, SRowSet** rows)
+{
+    if (detail::enter("IMAPITable::QueryRows"))
+        return MAPI_E_CALL_FAILED;
+    if (!rows || count < 0)
+        return MAPI_E_INVALID_PARAMETER;
+    *rows = nullptr;
+    auto read = m_source.read(m_position, static_cast<ULONG>(count));
+    // A test can break the entry id of the first row a query gives.
+    if (!read.empty() && !read.front().empty() && read.front().front().tag == PR_ENTRYID
+        && detail::enter("IMAPITable::PR_ENTRYID"))
+        read.front().front() = Prop::integer(PROP_TAG(PT_ERROR, PROP_ID(PR_ENTRYID)), MAPI_E_NOT_FOUND);
+    *rows = pack_rows(read);
+    if (!*rows)
+        return MAPI_E_NOT_ENOUGH_MEMORY;
+    m_position += static_cast<ULONG>(read.size());
+    return S_OK;
+}
+
+std::vector<PropList> RowList::read(ULONG position, ULONG count)
+{
+    if (position >= m_rows.size())
+        return {};
+    auto end = position + std::min<std::size_t>(count, m_rows.size() - position);
+    return std::vector<PropList>(m_rows.begin() + position, m_rows.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+FolderContents::FolderContents(std::shared_ptr<MessageDb> db, std::int64_t folder)
+    : m_db(std::move(db))
+    , m_folder(folder)
+{
+    m_newest = m_db->newest_message_id();
+}
+
+std::int64_t FolderContents::count() { return m_db->count_messages(m_folder, m_newest); }
+
+std::vector<PropList> FolderContents::read(ULONG position, ULONG count)
+{
+    auto ids = m_continues ? m_db->message_ids(m_folder, m_newest, m_last_id, 0, count)
+                           : m_db->message_ids(m_folder, m_newest, 0, position, count);
+    std::vector<PropList> rows;
+    rows.reserve(ids.size());
+    for (auto id : ids)
+        rows.push_back({ Prop::binary(PR_ENTRYID, make_entry_id(EntryKind::message, id)) });
+    if (!ids.empty()) {
+        m_continues = true;
+        m_last_id = ids.back();
+    }
+    return rows;
+}
+
+template class Table<RowList>;
+template class Table<FolderContents>;
+
+} // namespace device::mapi
