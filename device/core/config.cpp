@@ -133,6 +133,14 @@ void set_config(const std::string& key, const std::string& value)
 
 namespace detail {
 
+std::vector<std::pair<std::string, std::string>> config_entries()
+{
+    auto& c = cache();
+    std::lock_guard guard(c.lock);
+    refresh(c);
+    return { c.values.begin(), c.values.end() };
+}
+
 long long config_int(const std::string& key, long long fallback)
 {
     auto text = device::config(key);

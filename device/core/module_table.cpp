@@ -1,5 +1,7 @@
 #include "module_table.h"
 
+#include "shell.h"
+
 namespace device::detail {
 
 const std::u16string_view k_module_names[] = {
@@ -7,8 +9,18 @@ const std::u16string_view k_module_names[] = {
 };
 const std::size_t k_module_count = std::size(k_module_names);
 
+template<typename Function>
+FARPROC proc(Function* function)
+{
+    return reinterpret_cast<FARPROC>(function);
+}
+
+// { module, ordinal (0: by name only), name (empty: by ordinal only), function }
 const ModuleExport k_module_exports[] = {
-    { u"", 0, u"", nullptr }, // keeps the table non-empty
+    { u"ceshell.dll", CESHELL_SPECIAL_FOLDER_LOCATION, u"SHGetSpecialFolderLocation", proc(shell_special_folder_location) },
+    { u"ceshell.dll", CESHELL_PATH_FROM_ID_LIST, u"SHGetPathFromIDList", proc(shell_path_from_id_list) },
+    { u"note_prj.dll", NOTE_PRJ_FIND_FIRST_FLASH_CARD, u"FindFirstFlashCard", proc(find_first_flash_card) },
+    { u"note_prj.dll", NOTE_PRJ_FIND_NEXT_FLASH_CARD, u"FindNextFlashCard", proc(find_next_flash_card) },
 };
 const std::size_t k_module_export_count = std::size(k_module_exports);
 

@@ -19,4 +19,7 @@ extern const std::size_t k_module_count;
 extern const ModuleExport k_module_exports[];
 extern const std::size_t k_module_export_count;
 
+// The table index of a module handle, or k_module_count when it is none.
+std::size_t module_index(HMODULE module);
+
 } // namespace device::detail

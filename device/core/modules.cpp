@@ -34,7 +34,9 @@ ModuleState& state()
 // a real address.
 HMODULE handle_of(std::size_t index) { return reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(0x10000 + index * 0x100)); }
 
-std::size_t index_of(HMODULE module)
+} // namespace
+
+std::size_t module_index(HMODULE module)
 {
     auto value = reinterpret_cast<std::uintptr_t>(module);
     if (value < 0x10000 || (value - 0x10000) % 0x100 != 0)
@@ -42,6 +44,8 @@ std::size_t index_of(HMODULE module)
     auto index = (value - 0x10000) / 0x100;
     return index < k_module_count ? index : k_module_count;
 }
+
+namespace {
 
 std::u16string file_name_part(std::u16string_view path)
 {
@@ -75,7 +79,7 @@ HMODULE LoadLibraryW(LPCWSTR path)
 
 BOOL FreeLibrary(HMODULE module)
 {
-    auto index = index_of(module);
+    auto index = module_index(module);
     auto& s = state();
     std::lock_guard guard(s.lock);
     if (enter("FreeLibrary") || index == k_module_count || s.references[index] == 0) {
@@ -88,7 +92,7 @@ BOOL FreeLibrary(HMODULE module)
 
 FARPROC GetProcAddressW(HMODULE module, LPCWSTR name)
 {
-    auto index = index_of(module);
+    auto index = module_index(module);
     auto& s = state();
     std::lock_guard guard(s.lock);
     if (enter("GetProcAddressW")) {

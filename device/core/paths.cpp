@@ -99,10 +99,12 @@ DWORD resolve_path(std::u16string_view device_path, ResolvedPath& out, bool wild
             out.components.emplace_back(part);
             name = to_utf8(part);
         }
+        out.parent_host = out.host;
         out.host += "/" + name;
         struct stat info {};
         bool present = found && ::lstat(out.host.c_str(), &info) == 0;
         if (last) {
+            out.last_given = std::u16string(part);
             out.parent_exists = folder;
             out.exists = present;
             out.is_directory = present && S_ISDIR(info.st_mode);

@@ -11,6 +11,8 @@ namespace device::detail {
 
 struct ResolvedPath {
     std::string host;                       // the host path under fs/
+    std::string parent_host;                // the host path of the folder holding the last component
+    std::u16string last_given;              // the last component as the caller spelled it
     std::vector<std::u16string> components; // device components, with the stored case where they exist
     bool parent_exists = false;             // every component before the last is a real folder
     bool exists = false;                    // the last component exists (a link counts)

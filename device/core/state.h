@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace device::detail {
 
@@ -18,6 +20,9 @@ void on_root_change(std::function<void()> hook);
 
 // Counts the call and reports whether an armed failure switch consumes it.
 bool enter(const char* call);
+
+// Every key=value pair of the configuration, in key order.
+std::vector<std::pair<std::string, std::string>> config_entries();
 
 // A configuration value read as an integer, or the fallback when missing or not a number.
 long long config_int(const std::string& key, long long fallback);
