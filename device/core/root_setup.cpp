@@ -1,4 +1,5 @@
 // A new phone: the folders of fs/ and system/ and the default configuration.
+#include "registry_store.h"
 #include "special_folders.h"
 #include "state.h"
 #include "utf.h"
@@ -52,6 +53,8 @@ bool init_root(const std::string& host_path)
         if (error)
             return false;
     }
+    if (!detail::create_registry((root / "system" / "registry.db").string()))
+        return false;
     auto conf = root / "system" / "device.conf";
     if (!fs::exists(conf, error)) {
         std::ofstream out(conf);

@@ -1,0 +1,234 @@
+// The registry calls: key handles in the handle table over the store in registry.db.
+#include "handles.h"
+#include "registry_store.h"
+#include "registry_watch.h"
+#include "state.h"
+
+#include <device/registry.h>
+
+#include <cstring>
+
+namespace device::detail {
+namespace {
+
+class KeyObject final : public HandleObject {
+public:
+    KeyObject(KeyId id, HKEY root, std::u16string path, REGSAM access)
+        : id(id)
+        , root(root)
+        , path(std::move(path))
+        , access(access)
+    {
+    }
+    bool closes_with_close_handle() const override { return false; }
+
+    KeyId const id;
+    HKEY const root;
+    std::u16string const path; // below the root, as stored when opened
+    REGSAM const access;
+};
+
+struct OpenKey {
+    KeyId id = 0;
+    HKEY root = nullptr;
+    std::u16string path;
+    REGSAM access = 0;
+};
+
+bool predefined_index(HKEY key, KeyId& id)
+{
+    auto value = reinterpret_cast<std::uintptr_t>(key);
+    if (value < 0x80000000u || value > 0x80000003u)
+        return false;
+    id = static_cast<KeyId>(value - 0x80000000u) + 1;
+    return true;
+}
+
+// A predefined root (all access) or an open key handle.
+bool open_key_of(HKEY key, OpenKey& out)
+{
+    KeyId root_id = 0;
+    if (predefined_index(key, root_id)) {
+        out = { root_id, key, {}, KEY_ALL_ACCESS };
+        return true;
+    }
+    auto object = find_handle_as<KeyObject>(reinterpret_cast<HANDLE>(key));
+    if (!object)
+        return false;
+    out = { object->id, object->root, object->path, object->access };
+    return true;
+}
+
+std::u16string join(std::u16string const& path, std::u16string const& sub)
+{
+    if (path.empty())
+        return sub;
+    return sub.empty() ? path : path + u"\\" + sub;
+}
+
+std::u16string_view name_or_default(LPCWSTR name) { return name ? std::u16string_view(name) : std::u16string_view(); }
+
+// Opens or creates sub_key below key and makes a handle of it.
+LONG open_sub_key(HKEY key, LPCWSTR sub_key, bool create, REGSAM access, HKEY* result, bool* created)
+{
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    OpenKey parent;
+    if (!open_key_of(key, parent))
+        return ERROR_INVALID_HANDLE;
+    if (create && sub_key && *sub_key && !(parent.access & KEY_CREATE_SUB_KEY))
+        return ERROR_ACCESS_DENIED;
+    KeyId id = 0;
+    if (auto error = open_key_path(parent.id, name_or_default(sub_key), create, id, created))
+        return error;
+    auto path = id <= k_root_key_ids ? std::u16string() : key_path(id);
+    *result = reinterpret_cast<HKEY>(add_handle(std::make_shared<KeyObject>(id, parent.root, path, access)));
+    return ERROR_SUCCESS;
+}
+
+// Copies a value's bytes under the size-probe protocol.
+LONG hand_out(RegistryValue const& value, DWORD* type, BYTE* data, DWORD* size)
+{
+    if (type)
+        *type = value.type;
+    auto needed = static_cast<DWORD>(value.data.size());
+    if (!data) {
+        if (size)
+            *size = needed;
+        return ERROR_SUCCESS;
+    }
+    if (!size)
+        return ERROR_INVALID_PARAMETER;
+    if (*size < needed) {
+        *size = needed;
+        return ERROR_MORE_DATA;
+    }
+    if (needed)
+        std::memcpy(data, value.data.data(), needed);
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+} // namespace device::detail
+
+using namespace device::detail;
+
+LONG RegCreateKeyExW(HKEY key, LPCWSTR sub_key, DWORD, LPWSTR, DWORD, REGSAM access, SECURITY_ATTRIBUTES*,
+    HKEY* result, DWORD* disposition)
+{
+    if (enter("RegCreateKeyExW"))
+        return ERROR_ACCESS_DENIED;
+    bool created = false;
+    auto error = open_sub_key(key, sub_key, true, access, result, &created);
+    if (error == ERROR_SUCCESS && disposition)
+        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    return error;
+}
+
+LONG RegOpenKeyExW(HKEY key, LPCWSTR sub_key, DWORD, REGSAM access, HKEY* result)
+{
+    if (enter("RegOpenKeyExW"))
+        return ERROR_FILE_NOT_FOUND;
+    return open_sub_key(key, sub_key, false, access, result, nullptr);
+}
+
+LONG RegCloseKey(HKEY key)
+{
+    if (enter("RegCloseKey"))
+        return ERROR_INVALID_HANDLE;
+    KeyId root = 0;
+    if (predefined_index(key, root))
+        return ERROR_SUCCESS;
+    return remove_handle_as<KeyObject>(reinterpret_cast<HANDLE>(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LONG RegQueryValueExW(HKEY key, LPCWSTR value, DWORD*, DWORD* type, BYTE* data, DWORD* size)
+{
+    if (enter("RegQueryValueExW"))
+        return ERROR_FILE_NOT_FOUND;
+    OpenKey open;
+    if (!open_key_of(key, open))
+        return ERROR_INVALID_HANDLE;
+    if (!(open.access & KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    RegistryValue found;
+    if (auto error = query_value(open.id, name_or_default(value), found))
+        return error;
+    return hand_out(found, type, data, size);
+}
+
+LONG RegSetValueExW(HKEY key, LPCWSTR value, DWORD, DWORD type, const BYTE* data, DWORD size)
+{
+    if (enter("RegSetValueExW"))
+        return ERROR_ACCESS_DENIED;
+    OpenKey open;
+    if (!open_key_of(key, open))
+        return ERROR_INVALID_HANDLE;
+    if (!(open.access & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    if (!data && size > 0)
+        return ERROR_INVALID_PARAMETER;
+    auto name = name_or_default(value);
+    if (auto error = set_value(open.id, name, type, data, size))
+        return error;
+    registry_value_changed({ open.root, open.path, std::u16string(name) });
+    return ERROR_SUCCESS;
+}
+
+LONG RegDeleteValueW(HKEY key, LPCWSTR value)
+{
+    if (enter("RegDeleteValueW"))
+        return ERROR_ACCESS_DENIED;
+    OpenKey open;
+    if (!open_key_of(key, open))
+        return ERROR_INVALID_HANDLE;
+    if (!(open.access & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    auto name = name_or_default(value);
+    if (auto error = delete_value(open.id, name))
+        return error;
+    registry_value_changed({ open.root, open.path, std::u16string(name) });
+    return ERROR_SUCCESS;
+}
+
+// The key and everything below it, as the phone's registry deletes a key.
+LONG RegDeleteKeyW(HKEY key, LPCWSTR sub_key)
+{
+    if (enter("RegDeleteKeyW"))
+        return ERROR_ACCESS_DENIED;
+    OpenKey parent;
+    if (!open_key_of(key, parent))
+        return ERROR_INVALID_HANDLE;
+    KeyId id = 0;
+    if (auto error = open_key_path(parent.id, name_or_default(sub_key), false, id, nullptr))
+        return error;
+    if (id <= k_root_key_ids)
+        return ERROR_ACCESS_DENIED;
+    return delete_key_tree(id);
+}
+
+LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* name_chars, DWORD*, DWORD* type, BYTE* data,
+    DWORD* size)
+{
+    if (enter("RegEnumValueW"))
+        return ERROR_NO_MORE_ITEMS;
+    OpenKey open;
+    if (!open_key_of(key, open))
+        return ERROR_INVALID_HANDLE;
+    if (!(open.access & KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    if (!name || !name_chars)
+        return ERROR_INVALID_PARAMETER;
+    RegistryValue found;
+    if (auto error = enum_value(open.id, index, found))
+        return error;
+    // The name and its terminator must fit; its length is given without the terminator.
+    if (found.name.size() + 1 > *name_chars)
+        return ERROR_MORE_DATA;
+    found.name.copy(name, found.name.size());
+    name[found.name.size()] = 0;
+    *name_chars = static_cast<DWORD>(found.name.size());
+    return hand_out(found, type, data, size);
+}

@@ -1,0 +1,276 @@
+#include "registry_store.h"
+
+#include "../mapi/sql.h"
+#include "letter_case.h"
+#include "state.h"
+
+#include <mutex>
+
+namespace device::detail {
+namespace {
+
+using device::mapi::Connection;
+using device::mapi::Query;
+using device::mapi::Transaction;
+
+constexpr LONG ERROR_REGISTRY_DATABASE = 1009; // ERROR_BADDB
+constexpr LONG ERROR_KEY_GONE = 1018;          // ERROR_KEY_DELETED
+
+const char* const k_schema = "CREATE TABLE IF NOT EXISTS reg_keys ("
+                             " id INTEGER PRIMARY KEY, parent INTEGER NOT NULL, name BLOB NOT NULL,"
+                             " folded BLOB NOT NULL, UNIQUE (parent, folded));"
+                             "CREATE TABLE IF NOT EXISTS reg_values ("
+                             " id INTEGER PRIMARY KEY, key INTEGER NOT NULL, name BLOB NOT NULL,"
+                             " folded BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+                             " UNIQUE (key, folded));";
+
+const char16_t* const k_root_names[] = { u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE", u"HKEY_USERS" };
+
+bool prepare_schema(Connection& db)
+{
+    if (!db.execute(k_schema))
+        return false;
+    for (KeyId id = 1; id <= k_root_key_ids; ++id) {
+        std::u16string name = k_root_names[id - 1];
+        if (!Query(db, "INSERT OR IGNORE INTO reg_keys (id, parent, name, folded) VALUES (?, 0, ?, ?)")
+                 .bind(1, id)
+                 .bind(2, name)
+                 .bind(3, fold(name))
+                 .run())
+            return false;
+    }
+    return true;
+}
+
+struct Database {
+    std::mutex lock;
+    std::shared_ptr<Connection> connection;
+    std::string path;
+};
+
+Database& database()
+{
+    static Database instance;
+    return instance;
+}
+
+struct RootHook {
+    RootHook()
+    {
+        on_root_change([] {
+            auto& d = database();
+            std::lock_guard guard(d.lock);
+            d.connection.reset();
+            d.path.clear();
+        });
+    }
+} const g_root_hook;
+
+// The connection of the current root, opened on first use; shared so that a change of root
+// never closes it under a running call.
+std::shared_ptr<Connection> db()
+{
+    auto& d = database();
+    std::lock_guard guard(d.lock);
+    auto dir = system_dir();
+    if (dir.empty())
+        return nullptr;
+    auto path = dir + "/registry.db";
+    if (!d.connection || d.path != path) {
+        d.connection = Connection::open(path);
+        d.path = path;
+        if (d.connection && !prepare_schema(*d.connection))
+            d.connection.reset();
+    }
+    return d.connection;
+}
+
+std::vector<std::u16string_view> split_key(std::u16string_view path)
+{
+    std::vector<std::u16string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == u'\\') {
+            if (i > start)
+                parts.push_back(path.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+bool exists_in(Connection& c, KeyId key)
+{
+    Query q(c, "SELECT 1 FROM reg_keys WHERE id = ?");
+    q.bind(1, key);
+    return q.step();
+}
+
+} // namespace
+
+RegResult open_key_path(KeyId from, std::u16string_view sub_key, bool create, KeyId& out, bool* created)
+{
+    auto c = db();
+    if (!c)
+        return ERROR_REGISTRY_DATABASE;
+    if (created)
+        *created = false;
+    // Key names are at most 255 characters, as on the platform.
+    auto parts = split_key(sub_key);
+    for (auto part : parts) {
+        if (part.size() > 255)
+            return ERROR_INVALID_PARAMETER;
+    }
+    // Only a create writes: a plain open takes no write lock.
+    std::optional<Transaction> transaction;
+    if (create) {
+        transaction.emplace(*c);
+        if (!transaction->active())
+            return ERROR_REGISTRY_DATABASE;
+    }
+    if (!exists_in(*c, from))
+        return ERROR_KEY_GONE;
+    KeyId current = from;
+    for (auto part : parts) {
+        std::u16string name(part);
+        Query find(*c, "SELECT id FROM reg_keys WHERE parent = ? AND folded = ?");
+        find.bind(1, current).bind(2, fold(name));
+        if (find.step()) {
+            current = find.integer(0);
+            continue;
+        }
+        if (find.failed())
+            return ERROR_REGISTRY_DATABASE;
+        if (!create)
+            return ERROR_FILE_NOT_FOUND;
+        if (!Query(*c, "INSERT INTO reg_keys (parent, name, folded) VALUES (?, ?, ?)")
+                 .bind(1, current)
+                 .bind(2, name)
+                 .bind(3, fold(name))
+                 .run())
+            return ERROR_REGISTRY_DATABASE;
+        current = c->last_insert_id();
+        if (created)
+            *created = true;
+    }
+    if (create && !transaction->commit())
+        return ERROR_REGISTRY_DATABASE;
+    out = current;
+    return ERROR_SUCCESS;
+}
+
+bool key_exists(KeyId key)
+{
+    auto c = db();
+    return c && exists_in(*c, key);
+}
+
+std::u16string key_path(KeyId key)
+{
+    auto c = db();
+    std::u16string path;
+    while (c && key > k_root_key_ids) {
+        Query q(*c, "SELECT parent, name FROM reg_keys WHERE id = ?");
+        q.bind(1, key);
+        if (!q.step())
+            break;
+        path = path.empty() ? q.utf16(1) : q.utf16(1) + u"\\" + path;
+        key = q.integer(0);
+    }
+    return path;
+}
+
+RegResult query_value(KeyId key, std::u16string_view name, RegistryValue& out)
+{
+    auto c = db();
+    if (!c)
+        return ERROR_REGISTRY_DATABASE;
+    Query q(*c, "SELECT name, type, data FROM reg_values WHERE key = ? AND folded = ?");
+    q.bind(1, key).bind(2, fold(name));
+    if (!q.step())
+        return q.failed() ? ERROR_REGISTRY_DATABASE : exists_in(*c, key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_GONE;
+    out.name = q.utf16(0);
+    out.type = static_cast<DWORD>(q.integer(1));
+    out.data = q.bytes(2);
+    return ERROR_SUCCESS;
+}
+
+RegResult set_value(KeyId key, std::u16string_view name, DWORD type, const BYTE* data, std::size_t size)
+{
+    auto c = db();
+    if (!c)
+        return ERROR_REGISTRY_DATABASE;
+    Transaction transaction(*c);
+    if (!transaction.active())
+        return ERROR_REGISTRY_DATABASE;
+    if (!exists_in(*c, key))
+        return ERROR_KEY_GONE;
+    std::u16string given(name);
+    // An existing value keeps the spelling of its name.
+    if (!Query(*c, "INSERT INTO reg_values (key, name, folded, type, data) VALUES (?, ?, ?, ?, ?)"
+                   " ON CONFLICT (key, folded) DO UPDATE SET type = excluded.type, data = excluded.data")
+             .bind(1, key)
+             .bind(2, given)
+             .bind(3, fold(given))
+             .bind(4, static_cast<std::int64_t>(type))
+             .bind(5, data, size)
+             .run())
+        return ERROR_REGISTRY_DATABASE;
+    return transaction.commit() ? ERROR_SUCCESS : ERROR_REGISTRY_DATABASE;
+}
+
+RegResult delete_value(KeyId key, std::u16string_view name)
+{
+    auto c = db();
+    if (!c)
+        return ERROR_REGISTRY_DATABASE;
+    if (!Query(*c, "DELETE FROM reg_values WHERE key = ? AND folded = ?").bind(1, key).bind(2, fold(name)).run())
+        return ERROR_REGISTRY_DATABASE;
+    if (c->changes() == 0)
+        return exists_in(*c, key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_GONE;
+    return ERROR_SUCCESS;
+}
+
+RegResult delete_key_tree(KeyId key)
+{
+    auto c = db();
+    if (!c)
+        return ERROR_REGISTRY_DATABASE;
+    Transaction transaction(*c);
+    if (!transaction.active())
+        return ERROR_REGISTRY_DATABASE;
+    bool ok = Query(*c, "WITH RECURSIVE tree(id) AS (SELECT ? UNION ALL SELECT k.id FROM reg_keys k JOIN tree t ON k.parent = t.id)"
+                        " DELETE FROM reg_values WHERE key IN tree")
+                  .bind(1, key)
+                  .run()
+        && Query(*c, "WITH RECURSIVE tree(id) AS (SELECT ? UNION ALL SELECT k.id FROM reg_keys k JOIN tree t ON k.parent = t.id)"
+                     " DELETE FROM reg_keys WHERE id IN tree")
+               .bind(1, key)
+               .run();
+    if (!ok)
+        return ERROR_REGISTRY_DATABASE;
+    return transaction.commit() ? ERROR_SUCCESS : ERROR_REGISTRY_DATABASE;
+}
+
+RegResult enum_value(KeyId key, DWORD index, RegistryValue& out)
+{
+    auto c = db();
+    if (!c)
+        return ERROR_REGISTRY_DATABASE;
+    Query q(*c, "SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
+    q.bind(1, key).bind(2, static_cast<std::int64_t>(index));
+    if (!q.step())
+        return q.failed() ? ERROR_REGISTRY_DATABASE : exists_in(*c, key) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_GONE;
+    out.name = q.utf16(0);
+    out.type = static_cast<DWORD>(q.integer(1));
+    out.data = q.bytes(2);
+    return ERROR_SUCCESS;
+}
+
+bool create_registry(const std::string& path)
+{
+    auto connection = Connection::open(path);
+    return connection && prepare_schema(*connection);
+}
+
+} // namespace device::detail

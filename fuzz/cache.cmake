@@ -1,0 +1,1 @@
+parvela_fuzz_target(cache chat foundation device_core)

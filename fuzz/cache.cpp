@@ -1,0 +1,58 @@
+// Arbitrary bytes as a chat cache file image: never a crash or an allocation beyond what the
+// bytes can describe, false for a damaged image, and only valid chats from a good one.
+#include <chat/store/chat_cache.h>
+
+#include <device/control.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+std::string& device_root()
+{
+    static std::string root;
+    return root;
+}
+
+void remove_device_root()
+{
+    device::set_root({});
+    std::error_code ignored;
+    std::filesystem::remove_all(device_root(), ignored);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The log reads its switch from the registry: give it an emulated phone of its own.
+    std::string pattern = (std::filesystem::temp_directory_path() / "parvela-fuzz-cache-XXXXXX").string();
+    if (!mkdtemp(pattern.data()) || !device::init_root(pattern))
+        std::abort();
+    device_root() = pattern;
+    device::set_root(pattern);
+    std::atexit(remove_device_root);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
+{
+    if (size > static_cast<size_t>(max_cache_file_size))
+        return 0;
+    ChatList chats;
+    if (!load_cache(Blob(static_cast<int32_t>(size), data), chats))
+        return 0;
+    for (auto const& chat : chats) {
+        if (chat->key.empty() || chat->messages.empty())
+            std::abort();
+        for (auto const& message : chat->messages) {
+            if (message.entry_id.is_empty() || message.folder < folder_inbox || message.folder >= folder_count)
+                std::abort();
+        }
+    }
+    return 0;
+}
