@@ -167,6 +167,17 @@ bool rename_message_store(std::u16string const& from, std::u16string const& to)
     return db && db->rename_store(from, to);
 }
 
+std::string entry_id_text(EntryIdBytes const& entry_id)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (auto byte : entry_id) {
+        text += digits[byte >> 4];
+        text += digits[byte & 0xF];
+    }
+    return text;
+}
+
 std::uint64_t mapi_live_objects() { return mapi::live_objects(); }
 std::uint64_t mapi_live_buffers() { return mapi::live_buffers(); }
 

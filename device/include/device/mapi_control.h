@@ -54,6 +54,9 @@ std::optional<std::vector<StoredSms>> list_sms(std::string const& folder = {});
 // Renames a message store; false when no store has that name.
 bool rename_message_store(std::u16string const& from, std::u16string const& to);
 
+// An entry id as lower-case hex digits, as the `device` tool prints it.
+std::string entry_id_text(EntryIdBytes const& entry_id);
+
 // MAPI objects and MAPI buffers alive in this process.
 std::uint64_t mapi_live_objects();
 std::uint64_t mapi_live_buffers();
