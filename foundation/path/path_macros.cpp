@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <mutex>
 #include <string_view>
 
 namespace {
@@ -26,15 +28,30 @@ struct ProgramPaths {
     std::u16string file_name;
 };
 
+// Set just before a too long program path ends the process: the fatal error's own log line
+// needs "%app_name%", which must not try to read the path again.
+std::atomic<bool> s_app_path_unusable { false };
+
 ProgramPaths const& program_paths()
 {
-    static ProgramPaths const paths = [] {
-        ProgramPaths result;
-        result.full_name = get_app_path();
-        result.folder = strip_trailing_separator(directory_part(result.full_name));
-        result.file_name = file_name_part(result.full_name);
-        return result;
-    }();
+    static std::recursive_mutex lock;
+    static ProgramPaths paths;
+    static bool computed = false;
+    static bool computing = false;
+    static ProgramPaths const none;
+
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    // Reached again while the path is read (only on the way to a fatal error): no values.
+    if (computing || s_app_path_unusable)
+        return none;
+    if (!computed) {
+        computing = true;
+        paths.full_name = get_app_path();
+        paths.folder = strip_trailing_separator(directory_part(paths.full_name));
+        paths.file_name = file_name_part(paths.full_name);
+        computing = false;
+        computed = true;
+    }
     return paths;
 }
 
@@ -95,8 +112,10 @@ std::u16string get_app_path()
 {
     std::array<char16_t, app_path_chars> buffer {};
     DWORD length = GetModuleFileNameW(nullptr, buffer.data(), app_path_chars);
-    if (length >= app_path_chars)
+    if (length >= app_path_chars) {
+        s_app_path_unusable = true;
         fatal_error(u"get_app_path()", u"path is more then MAX_PATH long");
+    }
     return std::u16string(buffer.data(), std::min(length, app_path_chars));
 }
 
