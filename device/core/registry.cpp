@@ -59,11 +59,12 @@ bool open_key_of(HKEY key, OpenKey& out)
     return true;
 }
 
-std::u16string join(std::u16string const& path, std::u16string const& sub)
+// The open key of a handle that was opened with the access needed.
+LONG key_with_access(HKEY key, REGSAM needed, OpenKey& out)
 {
-    if (path.empty())
-        return sub;
-    return sub.empty() ? path : path + u"\\" + sub;
+    if (!open_key_of(key, out))
+        return ERROR_INVALID_HANDLE;
+    return (out.access & needed) == needed ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 std::u16string_view name_or_default(LPCWSTR name) { return name ? std::u16string_view(name) : std::u16string_view(); }
@@ -149,10 +150,8 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR value, DWORD*, DWORD* type, BYTE* data, 
     if (enter("RegQueryValueExW"))
         return ERROR_FILE_NOT_FOUND;
     OpenKey open;
-    if (!open_key_of(key, open))
-        return ERROR_INVALID_HANDLE;
-    if (!(open.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
+    if (auto error = key_with_access(key, KEY_QUERY_VALUE, open))
+        return error;
     RegistryValue found;
     if (auto error = query_value(open.id, name_or_default(value), found))
         return error;
@@ -164,10 +163,8 @@ LONG RegSetValueExW(HKEY key, LPCWSTR value, DWORD, DWORD type, const BYTE* data
     if (enter("RegSetValueExW"))
         return ERROR_ACCESS_DENIED;
     OpenKey open;
-    if (!open_key_of(key, open))
-        return ERROR_INVALID_HANDLE;
-    if (!(open.access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
+    if (auto error = key_with_access(key, KEY_SET_VALUE, open))
+        return error;
     if (!data && size > 0)
         return ERROR_INVALID_PARAMETER;
     auto name = name_or_default(value);
@@ -182,10 +179,8 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR value)
     if (enter("RegDeleteValueW"))
         return ERROR_ACCESS_DENIED;
     OpenKey open;
-    if (!open_key_of(key, open))
-        return ERROR_INVALID_HANDLE;
-    if (!(open.access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
+    if (auto error = key_with_access(key, KEY_SET_VALUE, open))
+        return error;
     auto name = name_or_default(value);
     if (auto error = delete_value(open.id, name))
         return error;
@@ -215,10 +210,8 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* name_chars, DWORD*
     if (enter("RegEnumValueW"))
         return ERROR_NO_MORE_ITEMS;
     OpenKey open;
-    if (!open_key_of(key, open))
-        return ERROR_INVALID_HANDLE;
-    if (!(open.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
+    if (auto error = key_with_access(key, KEY_QUERY_VALUE, open))
+        return error;
     if (!name || !name_chars)
         return ERROR_INVALID_PARAMETER;
     RegistryValue found;
