@@ -1,0 +1,1 @@
+parvela_fuzz_target(key_value_file foundation device_core)

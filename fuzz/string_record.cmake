@@ -1,0 +1,1 @@
+parvela_fuzz_target(string_record foundation device_core)
