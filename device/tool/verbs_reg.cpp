@@ -1,0 +1,190 @@
+// `device reg get|set|delete KEY VALUE [DATA]`: the registry as the phone's programs see it.
+// KEY is "HKEY_CURRENT_USER\Software\Quor" style. `get` prints the value on one line (a
+// string as text, a DWORD in decimal, binary data as hex); a missing value exits with 1.
+#include "verb.h"
+
+#include "../core/utf.h"
+
+#include <device/control.h>
+#include <device/registry.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace device::tool {
+namespace {
+
+struct Root {
+    std::string_view name;
+    HKEY key;
+};
+
+Root const k_roots[] = {
+    { "HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT },
+    { "HKEY_CURRENT_USER", HKEY_CURRENT_USER },
+    { "HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE },
+    { "HKEY_USERS", HKEY_USERS },
+};
+
+// Splits "ROOT\sub\key" into the root's handle and the sub key.
+bool split_key(std::string const& path, HKEY& root, std::u16string& sub_key)
+{
+    for (auto const& r : k_roots) {
+        if (path.compare(0, r.name.size(), r.name) != 0)
+            continue;
+        if (path.size() > r.name.size() && path[r.name.size()] != '\\')
+            continue;
+        root = r.key;
+        sub_key = path.size() > r.name.size() ? detail::to_utf16(path.substr(r.name.size() + 1)) : std::u16string();
+        return true;
+    }
+    return false;
+}
+
+// Text for the terminal: control characters and backslashes escaped, so a value is one line.
+std::string printable(std::u16string const& text)
+{
+    std::string out;
+    for (char c : detail::to_utf8(text)) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (static_cast<unsigned char>(c) < 0x20) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(c));
+            out += code;
+        } else
+            out += c;
+    }
+    return out;
+}
+
+int fail(std::string const& message)
+{
+    std::fprintf(stderr, "device: %s\n", message.c_str());
+    return 1;
+}
+
+int get(HKEY root, std::u16string const& sub_key, std::u16string const& value)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, sub_key.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return fail("no such key");
+    DWORD type = 0, size = 0;
+    LONG result = RegQueryValueExW(key, value.c_str(), nullptr, &type, nullptr, &size);
+    std::vector<BYTE> data(size);
+    if (result == ERROR_SUCCESS && size > 0)
+        result = RegQueryValueExW(key, value.c_str(), nullptr, &type, data.data(), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS)
+        return fail("no such value");
+    data.resize(size);
+    if (type == REG_DWORD && size == 4) {
+        DWORD number = DWORD(data[0]) | DWORD(data[1]) << 8 | DWORD(data[2]) << 16 | DWORD(data[3]) << 24;
+        std::printf("%u\n", number);
+    } else if (type == REG_SZ) {
+        std::u16string text;
+        for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+            char16_t unit = static_cast<char16_t>(data[i] | data[i + 1] << 8);
+            if (unit == 0)
+                break;
+            text += unit;
+        }
+        std::printf("%s\n", printable(text).c_str());
+    } else {
+        for (BYTE b : data)
+            std::printf("%02x", b);
+        std::printf("\n");
+    }
+    return 0;
+}
+
+bool parse_dword(std::string const& text, DWORD& out)
+{
+    if (text.empty() || text[0] == '-')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    auto value = std::strtoull(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || value > 0xFFFFFFFFull)
+        return false;
+    out = static_cast<DWORD>(value);
+    return true;
+}
+
+int set(HKEY root, std::u16string const& sub_key, std::u16string const& value, Args const& data)
+{
+    std::vector<BYTE> bytes;
+    DWORD type = REG_SZ;
+    if (data.size() == 2 && data[0] == "--dword") {
+        DWORD number = 0;
+        if (!parse_dword(data[1], number))
+            return usage_error("--dword takes a number from 0 to 4294967295");
+        type = REG_DWORD;
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<BYTE>(number >> shift));
+    } else if (data.size() == 1) {
+        auto text = detail::to_utf16(data[0]);
+        for (char16_t unit : text) {
+            bytes.push_back(static_cast<BYTE>(unit & 0xFF));
+            bytes.push_back(static_cast<BYTE>(unit >> 8));
+        }
+        bytes.push_back(0);
+        bytes.push_back(0);
+    } else {
+        return usage_error("reg set takes KEY VALUE DATA or KEY VALUE --dword N");
+    }
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(root, sub_key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+            nullptr)
+        != ERROR_SUCCESS)
+        return fail("cannot create the key");
+    LONG result = RegSetValueExW(key, value.c_str(), 0, type, bytes.data(), static_cast<DWORD>(bytes.size()));
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS ? 0 : fail("cannot set the value");
+}
+
+int remove(HKEY root, std::u16string const& sub_key, std::u16string const& value)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, sub_key.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return fail("no such key");
+    LONG result = RegDeleteValueW(key, value.c_str());
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS ? 0 : fail("no such value");
+}
+
+int reg(Args const& args)
+{
+    if (args.size() < 3)
+        return usage_error("reg takes get|set|delete KEY VALUE [DATA]");
+    if (device::root().empty())
+        return usage_error("no device root: set DEVICE_ROOT");
+    HKEY root = nullptr;
+    std::u16string sub_key;
+    if (!split_key(args[1], root, sub_key))
+        return usage_error("KEY starts with HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT or HKEY_USERS");
+    auto value = detail::to_utf16(args[2]);
+    Args data(args.begin() + 3, args.end());
+    if (args[0] == "get" && data.empty())
+        return get(root, sub_key, value);
+    if (args[0] == "set")
+        return set(root, sub_key, value, data);
+    if (args[0] == "delete" && data.empty())
+        return remove(root, sub_key, value);
+    return usage_error("reg takes get|set|delete KEY VALUE [DATA]");
+}
+
+Verb const g_reg("reg",
+    "get|set|delete KEY VALUE [DATA | --dword N]   KEY as HKEY_CURRENT_USER\\Software\\Quor; set stores DATA as a "
+    "string or N as a DWORD; get prints one line (DWORD in decimal), exit 1 when missing",
+    reg);
+
+} // namespace
+} // namespace device::tool
