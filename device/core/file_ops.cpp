@@ -103,6 +103,7 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists)
         return fail_with(ERROR_FILE_EXISTS);
     if (target.exists && read_only(target))
         return fail_with(ERROR_ACCESS_DENIED);
+    DWORD error_before = GetLastError();
     // The source may be open elsewhere, even for writing; only an open that refuses readers stops the copy.
     auto in = open_file(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
     if (!in)
@@ -124,7 +125,7 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL fail_if_exists)
         timespec times[2] = { info.st_atim, info.st_mtim };
         ::futimens(out->fd(), times);
     }
-    SetLastError(NO_ERROR);
+    SetLastError(error_before); // success leaves the last error alone
     return TRUE;
 }
 

@@ -20,10 +20,6 @@ FileObject::~FileObject() { ::close(m_fd); }
 
 namespace {
 
-struct RootHook {
-    RootHook() { on_root_change(clear_handles); }
-} const g_root_hook;
-
 std::shared_ptr<FileObject> file_of(HANDLE handle)
 {
     auto file = find_handle_as<FileObject>(handle);

@@ -22,6 +22,11 @@ HandleTable& table()
     return instance;
 }
 
+// A change of root closes every handle of the old one.
+struct RootHook {
+    RootHook() { on_root_change(clear_handles); }
+} const g_root_hook;
+
 } // namespace
 
 HANDLE add_handle(std::shared_ptr<HandleObject> object)

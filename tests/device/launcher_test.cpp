@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +96,25 @@ TEST_F(Launcher, FailsOnlyWhenTheSwitchSaysSo)
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(device::launched_log(), "");
     EXPECT_TRUE(shell_execute(u"\\Windows\\iexplore.exe", u"x"));
+}
+
+TEST_F(Launcher, TerminateCurrentProcessEndsAtOnceWithTheCode)
+{
+    auto marker = device.root() + "/exit-handler-ran";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        static std::string path;
+        path = marker;
+        std::atexit([] { std::ofstream(path) << "ran"; });
+        TerminateProcess(GetCurrentProcess(), 42);
+        std::exit(1); // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 42);
+    EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
 TEST_F(Launcher, PlatformTypeFromTheConfiguration)
