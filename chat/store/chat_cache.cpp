@@ -14,6 +14,8 @@
 #include <device/files.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 char16_t const cache_file_path[] = u"%app_path%/cache";
 
@@ -43,20 +45,53 @@ int cacheable_count(Chat const& chat)
     return count;
 }
 
-bool write_chat(BufferedOutputStream& out, Chat const& chat, int count)
+// Collects a chat's message records, so that the file's buffer takes them in one write.
+class RecordBuffer {
+public:
+    int write(void const* bytes, int n)
+    {
+        size_t const needed = m_used + static_cast<size_t>(n);
+        if (needed > m_capacity)
+            grow(needed);
+        std::memcpy(m_bytes.get() + m_used, bytes, static_cast<size_t>(n));
+        m_used = needed;
+        return n;
+    }
+    void clear() { m_used = 0; }
+    uint8_t const* data() const { return m_bytes.get(); }
+    int size() const { return static_cast<int>(m_used); }
+
+private:
+    void grow(size_t needed)
+    {
+        size_t const capacity = std::max(needed, 2 * m_capacity);
+        auto bytes = std::make_unique<uint8_t[]>(capacity);
+        if (m_used > 0)
+            std::memcpy(bytes.get(), m_bytes.get(), m_used);
+        m_bytes = std::move(bytes);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<uint8_t[]> m_bytes;
+    size_t m_capacity { 0 };
+    size_t m_used { 0 };
+};
+
+bool write_chat(BufferedOutputStream& out, Chat const& chat, int count, RecordBuffer& records)
 {
     if (!write_wstring(out, chat.name) || !write_wstring(out, chat.number) || !write_int(out, chat.unread, 4)
         || !write_int(out, count, 4))
         return false;
+    records.clear();
     for (auto const& message : chat.messages) {
         if (!is_cacheable(message))
             continue;
         Blob const& id = message.entry_id;
-        if (!write_int(out, message.folder, 2) || !write_int(out, id.length(), 2)
-            || out.write(id.data(), id.length()) != id.length())
-            return false;
+        write_int(records, message.folder, 2);
+        write_int(records, id.length(), 2);
+        records.write(id.data(), id.length());
     }
-    return true;
+    return out.write(records.data(), records.size()) == records.size();
 }
 
 // The whole list into the file at path; true only when every byte reached the file.
@@ -68,9 +103,10 @@ bool write_cache_file(std::u16string const& path, ChatList const& chats)
     BufferedOutputStream out(file, 4096);
     if (!write_int(out, cache_version, 4))
         return false;
+    RecordBuffer records;
     for (auto const& chat : chats) {
         int const count = cacheable_count(*chat);
-        if (count > 0 && !write_chat(out, *chat, count))
+        if (count > 0 && !write_chat(out, *chat, count, records))
             return false;
     }
     return out.flush();
@@ -82,6 +118,38 @@ bool replace_cache_file(std::u16string const& from, std::u16string const& to)
     std::u16string const target = expand_path(to);
     DeleteFileW(target.c_str());
     return MoveFileW(expand_path(from).c_str(), target.c_str()) != FALSE;
+}
+
+// count message records from position on, decoded straight from the image: they are most of
+// the file. position ends after the last record read.
+bool read_messages(Blob const& image, int& position, int count, ChatMessageList& messages)
+{
+    uint8_t const* const bytes = image.data();
+    int const end = image.length();
+    // Room grows with the records actually read, so a damaged count costs no memory.
+    messages.reserve(static_cast<size_t>(std::min(count, max_reserved_messages)));
+    for (int i = 0; i < count; ++i) {
+        int const folder = end - position >= 2 ? decode_int_le(bytes + position, 2) : 0;
+        if (end - position < 2 || folder < folder_inbox || folder >= folder_count) {
+            get_log() << u"load_cache9 " << folder << u"\n";
+            return false;
+        }
+        position += 2;
+        int const length = end - position >= 2 ? decode_int_le(bytes + position, 2) : 0;
+        if (end - position < 2 || length < 1) {
+            get_log() << u"load_cache10 " << length << u"\n";
+            return false;
+        }
+        position += 2;
+        if (end - position < length) {
+            get_log() << u"load_cache11\n";
+            return false;
+        }
+        // The id shares the file image instead of copying it.
+        messages.emplace_back(Blob::slice(image, position, length), folder);
+        position += length;
+    }
+    return true;
 }
 
 bool read_chat(BlobInputStream& in, Blob const& image, ChatList& chats)
@@ -117,30 +185,10 @@ bool read_chat(BlobInputStream& in, Blob const& image, ChatList& chats)
         get_log() << u"load_cache8 " << count << u"\n";
         return false;
     }
-    // Room grows with the records actually read, so a damaged count costs no memory.
-    chat->messages.reserve(static_cast<size_t>(std::min(count, max_reserved_messages)));
-
-    for (int i = 0; i < count; ++i) {
-        int folder = 0;
-        if (!read_int(in, folder, 2) || folder < folder_inbox || folder >= folder_count) {
-            get_log() << u"load_cache9 " << folder << u"\n";
-            return false;
-        }
-        int length = 0;
-        if (!read_int(in, length, 2) || length < 1) {
-            get_log() << u"load_cache10 " << length << u"\n";
-            return false;
-        }
-        int const position = in.tell();
-        if (in.skip(length) != length) {
-            get_log() << u"load_cache11\n";
-            return false;
-        }
-        ChatMessage& message = chat->messages.emplace_back();
-        message.folder = folder;
-        // The id shares the file image instead of copying it.
-        message.entry_id = Blob::slice(image, position, length);
-    }
+    int position = in.tell();
+    if (!read_messages(image, position, count, chat->messages))
+        return false;
+    in.seek(position);
     chats.push_back(std::move(chat));
     return true;
 }

@@ -46,6 +46,14 @@ struct SmsMessage {
 
 // A message inside a chat: where it lives in the store and its display texts.
 struct ChatMessage : SmsMessage {
+    ChatMessage() = default;
+    // A message known only by its store id and folder until its contents are read.
+    ChatMessage(Blob const& id, int32_t folder_index)
+        : SmsMessage { id, {}, {}, {}, {}, 0, report_none }
+        , folder(folder_index)
+    {
+    }
+
     int32_t folder { folder_inbox };
     std::u16string date_text; // long date of `time`; empty until loaded
     std::u16string time_text; // hours and minutes of `time`; empty until loaded

@@ -411,14 +411,20 @@ TEST_F(CacheFileTest, FailedSaveKeepsThePreviousCache)
         { "the new file cannot be moved in", small, "MoveFileW", 1 },
     };
     for (auto const& c : cases) {
+        save_cache(previous);
         new_log();
         device::fail(c.call, c.count);
         save_cache(c.chats);
         device::clear_failures();
         EXPECT_EQ(new_log().find("save_cache success"), std::string::npos) << c.what;
         EXPECT_FALSE(std::filesystem::exists(new_cache_path())) << c.what;
-        if (std::string(c.call) != "MoveFileW")
+        // The move comes after the old file is gone (the device never moves onto a file): no
+        // cache then, and never a part of one.
+        if (std::string(c.call) == "MoveFileW") {
+            EXPECT_FALSE(std::filesystem::exists(cache_path())) << c.what;
+        } else {
             EXPECT_EQ(cache_bytes(), kept) << c.what;
+        }
     }
 }
 

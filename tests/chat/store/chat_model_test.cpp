@@ -238,16 +238,13 @@ TEST(Chats, SortIsAStrictWeakOrderingAndDeterministic)
     for (auto const& a : probe) {
         EXPECT_FALSE(chat_less(*a, *a));
         for (auto const& b : probe) {
-            if (chat_less(*a, *b))
-                EXPECT_FALSE(chat_less(*b, *a));
+            EXPECT_FALSE(chat_less(*a, *b) && chat_less(*b, *a));
             for (auto const& c : probe) {
-                if (chat_less(*a, *b) && chat_less(*b, *c))
-                    EXPECT_TRUE(chat_less(*a, *c));
+                EXPECT_TRUE(!(chat_less(*a, *b) && chat_less(*b, *c)) || chat_less(*a, *c));
                 bool const ab = !chat_less(*a, *b) && !chat_less(*b, *a);
                 bool const bc = !chat_less(*b, *c) && !chat_less(*c, *b);
                 bool const ac = !chat_less(*a, *c) && !chat_less(*c, *a);
-                if (ab && bc)
-                    EXPECT_TRUE(ac);
+                EXPECT_TRUE(!(ab && bc) || ac); // equivalence is transitive
             }
         }
     }
