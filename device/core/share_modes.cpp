@@ -1,6 +1,5 @@
 #include "share_modes.h"
 
-#include "host_errors.h"
 #include "state.h"
 
 #include <device/files.h>
@@ -30,14 +29,14 @@ bool marked(int fd, off_t mark, off_t count = 1)
     return probe.l_type != F_UNLCK;
 }
 
-bool set_mark(int fd, off_t mark)
+void set_mark(int fd, off_t mark)
 {
     struct flock lock {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = k_mark_base + mark;
     lock.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    ::fcntl(fd, F_OFD_SETLK, &lock);
 }
 
 // Serialises the test-and-mark of all processes on this device root.
@@ -77,13 +76,16 @@ bool claim_share(int fd, DWORD access, DWORD share)
         SetLastError(ERROR_SHARING_VIOLATION);
         return false;
     }
-    bool marked_all = (!reads || set_mark(fd, Reads)) && (!writes || set_mark(fd, Writes))
-        && ((share & FILE_SHARE_READ) || set_mark(fd, RefusesReaders))
-        && ((share & FILE_SHARE_WRITE) || set_mark(fd, RefusesWriters));
-    if (!marked_all) {
-        fail_with_errno();
-        return false;
-    }
+    // Marks are shared locks and never conflict with one another; a host file system without
+    // OFD locks leaves the file unmarked rather than unopenable.
+    if (reads)
+        set_mark(fd, Reads);
+    if (writes)
+        set_mark(fd, Writes);
+    if (!(share & FILE_SHARE_READ))
+        set_mark(fd, RefusesReaders);
+    if (!(share & FILE_SHARE_WRITE))
+        set_mark(fd, RefusesWriters);
     return true;
 }
 

@@ -12,7 +12,7 @@
 namespace device::detail {
 
 // Checks `fd`'s file against the opens present and marks this open. False (with
-// ERROR_SHARING_VIOLATION or a host error set) when it conflicts. The marks last until `fd`
+// ERROR_SHARING_VIOLATION set) when it conflicts. The marks last until `fd`
 // is closed.
 bool claim_share(int fd, DWORD access, DWORD share);
 

@@ -52,7 +52,9 @@ void remove_module(const std::u16string& name);
 void remove_export(const std::u16string& module, const std::string& export_name);
 void restore_modules();
 
-// Lines of system/launched.log, the programs and documents started with no host program behind them.
+// Lines of system/launched.log, the programs and documents started with no host program behind
+// them: the file as given, a tab, the parameters; in both fields a backslash is written "\\",
+// a tab "\t", a newline "\n" and a carriage return "\r", so each start is exactly one line.
 std::string launched_log();
 
 } // namespace device

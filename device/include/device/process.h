@@ -44,6 +44,8 @@ struct PROCESS_INFORMATION {
     DWORD dwProcessId;
     DWORD dwThreadId;
 };
+// As on the phone, `command_line` holds the parameters only; with no `program` its first word
+// (quoted or not) names the program. Starts or records as ShellExecuteEx does.
 BOOL CreateProcessW(LPCWSTR program, LPCWSTR command_line, void* process_security, void* thread_security,
     BOOL inherit, DWORD flags, void* environment, LPCWSTR directory, void* startup, PROCESS_INFORMATION* info);
 

@@ -1,0 +1,1 @@
+parvela_fuzz_target(code_pages device_core)
