@@ -5,6 +5,8 @@
 #include <device/modules.h>
 #include <device/shell.h>
 
+#include <cstdlib>
+
 namespace {
 
 class Modules : public test::DeviceTest {};
@@ -105,7 +107,14 @@ TEST_F(Modules, ModuleFileNameAndItsBuffer)
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     device::set_module_path(u"\\Windows\\tmail.exe");
     EXPECT_EQ(GetModuleFileNameW(nullptr, buffer, 64), 18u);
+    // Without a path set here, the launcher's DEVICE_MODULE, else the installed program.
     device::set_module_path({});
+    ::setenv("DEVICE_MODULE", "\\Windows\\Über.exe", 1);
+    EXPECT_EQ(GetModuleFileNameW(nullptr, buffer, 64), 17u);
+    EXPECT_EQ(std::u16string(buffer), u"\\Windows\\Über.exe");
+    ::unsetenv("DEVICE_MODULE");
+    GetModuleFileNameW(nullptr, buffer, 64);
+    EXPECT_EQ(std::u16string(buffer), u"\\Program Files\\Quor\\Parvela\\Parvela.exe");
 }
 
 } // namespace
