@@ -106,6 +106,17 @@ bool exists_in(Connection& c, KeyId key)
     return q.step();
 }
 
+// The value of a query's (name, type, data) row; `none` when there is no row in an existing key.
+RegResult read_value_row(Connection& c, Query& q, KeyId key, RegResult none, RegistryValue& out)
+{
+    if (!q.step())
+        return q.failed() ? ERROR_REGISTRY_DATABASE : exists_in(c, key) ? none : ERROR_KEY_GONE;
+    out.name = q.utf16(0);
+    out.type = static_cast<DWORD>(q.integer(1));
+    out.data = q.bytes(2);
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 
 RegResult open_key_path(KeyId from, std::u16string_view sub_key, bool create, KeyId& out, bool* created)
@@ -187,12 +198,7 @@ RegResult query_value(KeyId key, std::u16string_view name, RegistryValue& out)
         return ERROR_REGISTRY_DATABASE;
     Query q(*c, "SELECT name, type, data FROM reg_values WHERE key = ? AND folded = ?");
     q.bind(1, key).bind(2, fold(name));
-    if (!q.step())
-        return q.failed() ? ERROR_REGISTRY_DATABASE : exists_in(*c, key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_GONE;
-    out.name = q.utf16(0);
-    out.type = static_cast<DWORD>(q.integer(1));
-    out.data = q.bytes(2);
-    return ERROR_SUCCESS;
+    return read_value_row(*c, q, key, ERROR_FILE_NOT_FOUND, out);
 }
 
 RegResult set_value(KeyId key, std::u16string_view name, DWORD type, const BYTE* data, std::size_t size)
@@ -259,12 +265,7 @@ RegResult enum_value(KeyId key, DWORD index, RegistryValue& out)
         return ERROR_REGISTRY_DATABASE;
     Query q(*c, "SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
     q.bind(1, key).bind(2, static_cast<std::int64_t>(index));
-    if (!q.step())
-        return q.failed() ? ERROR_REGISTRY_DATABASE : exists_in(*c, key) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_GONE;
-    out.name = q.utf16(0);
-    out.type = static_cast<DWORD>(q.integer(1));
-    out.data = q.bytes(2);
-    return ERROR_SUCCESS;
+    return read_value_row(*c, q, key, ERROR_NO_MORE_ITEMS, out);
 }
 
 bool create_registry(const std::string& path)

@@ -1,4 +1,5 @@
 #include "support/test_device.h"
+#include "time_helpers.h"
 
 #include <device/control.h>
 #include <device/time.h>
@@ -8,18 +9,7 @@
 
 namespace {
 
-SYSTEMTIME make_time(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0, WORD second = 0, WORD ms = 0)
-{
-    SYSTEMTIME t {};
-    t.wYear = year;
-    t.wMonth = month;
-    t.wDay = day;
-    t.wHour = hour;
-    t.wMinute = minute;
-    t.wSecond = second;
-    t.wMilliseconds = ms;
-    return t;
-}
+using test::system_time;
 
 ULONGLONG ticks(FILETIME const& f) { return (ULONGLONG(f.dwHighDateTime) << 32) | f.dwLowDateTime; }
 
@@ -30,10 +20,10 @@ TEST(Clock, SystemTimeToFileTimeKnownValues)
         ULONGLONG ticks;
         WORD day_of_week;
     } const cases[] = {
-        { make_time(1601, 1, 1), 0, 1 },
-        { make_time(1970, 1, 1), 116444736000000000ULL, 4 },
-        { make_time(2000, 2, 29, 12, 30, 15, 250), 125963010152500000ULL, 2 },
-        { make_time(2024, 12, 31, 23, 59, 59, 999), 133801631999990000ULL, 2 },
+        { system_time(1601, 1, 1), 0, 1 },
+        { system_time(1970, 1, 1), 116444736000000000ULL, 4 },
+        { system_time(2000, 2, 29, 12, 30, 15, 250), 125963010152500000ULL, 2 },
+        { system_time(2024, 12, 31, 23, 59, 59, 999), 133801631999990000ULL, 2 },
     };
     for (auto const& c : cases) {
         FILETIME f {};
@@ -55,9 +45,9 @@ TEST(Clock, SystemTimeToFileTimeKnownValues)
 TEST(Clock, InvalidFieldsFail)
 {
     SYSTEMTIME const invalid[] = {
-        make_time(1600, 12, 31), make_time(2023, 2, 29), make_time(1900, 2, 29), make_time(2024, 13, 1),
-        make_time(2024, 0, 1), make_time(2024, 4, 31), make_time(2024, 1, 0), make_time(2024, 1, 1, 24),
-        make_time(2024, 1, 1, 0, 60), make_time(2024, 1, 1, 0, 0, 60), make_time(2024, 1, 1, 0, 0, 0, 1000),
+        system_time(1600, 12, 31), system_time(2023, 2, 29), system_time(1900, 2, 29), system_time(2024, 13, 1),
+        system_time(2024, 0, 1), system_time(2024, 4, 31), system_time(2024, 1, 0), system_time(2024, 1, 1, 24),
+        system_time(2024, 1, 1, 0, 60), system_time(2024, 1, 1, 0, 0, 60), system_time(2024, 1, 1, 0, 0, 0, 1000),
     };
     for (auto const& t : invalid) {
         FILETIME f {};
@@ -66,7 +56,7 @@ TEST(Clock, InvalidFieldsFail)
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     }
     FILETIME leap {};
-    auto feb29 = make_time(2000, 2, 29);
+    auto feb29 = system_time(2000, 2, 29);
     EXPECT_TRUE(SystemTimeToFileTime(&feb29, &leap));
 
     FILETIME negative { 0, 0x80000000u };

@@ -1,4 +1,5 @@
 #include "support/test_device.h"
+#include "time_helpers.h"
 
 #include <device/control.h>
 #include <device/time.h>
@@ -9,13 +10,7 @@ class DateFormats : public test::DeviceTest {};
 
 SYSTEMTIME at(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0, WORD second = 0)
 {
-    SYSTEMTIME t {};
-    t.wYear = year;
-    t.wMonth = month;
-    t.wDay = day;
-    t.wHour = hour;
-    t.wMinute = minute;
-    t.wSecond = second;
+    auto t = test::system_time(year, month, day, hour, minute, second);
     t.wDayOfWeek = 6; // wrong on purpose: the day of the week comes from the date
     return t;
 }
