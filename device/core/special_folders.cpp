@@ -5,7 +5,7 @@
 namespace device::detail {
 
 // Parents come before their children: a new root makes them in this order.
-const SpecialFolder k_special_folders[10] = {
+const SpecialFolder k_special_folders[9] = {
     { CSIDL_PERSONAL, u"\\My Documents" },
     { CSIDL_WINDOWS, u"\\Windows" },
     { CSIDL_STARTMENU, u"\\Windows\\Start Menu" },
@@ -15,7 +15,6 @@ const SpecialFolder k_special_folders[10] = {
     { CSIDL_PROGRAM_FILES, u"\\Program Files" },
     { CSIDL_APPDATA, u"\\Application Data" },
     { -1, u"\\Temp" },
-    { -1, u"\\Windows\\Fonts" },
 };
 
 std::u16string_view special_folder(int csidl)
