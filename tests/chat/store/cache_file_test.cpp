@@ -94,10 +94,10 @@ std::unique_ptr<Chat> make_chat(std::u16string name, std::u16string number, int3
     chat->label = u"mobile";
     chat->contact_id = 7;
     chat->draft = u"not kept";
-    for (auto const& spec : messages) {
+    for (auto const& wanted : messages) {
         ChatMessage message;
-        message.folder = spec.folder;
-        message.entry_id = blob_of(spec.id);
+        message.folder = wanted.folder;
+        message.entry_id = blob_of(wanted.id);
         message.body = u"not kept";
         chat->messages.push_back(message);
     }
