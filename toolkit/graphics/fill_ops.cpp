@@ -104,7 +104,19 @@ constexpr auto fade_table = make_fade_table(std::make_index_sequence<17>());
 void SolidFillOp::apply(Pixel* first, Pixel* last) const
 {
     std::uint32_t doubled_colour = m_doubled;
-    for_each_word(first, last, [doubled_colour](std::uint32_t) { return doubled_colour; });
+    auto colour_word = [doubled_colour](std::uint32_t) { return doubled_colour; };
+    // Long runs go 64 bytes a turn after the first lone pixel: the same words, fewer turns.
+    constexpr std::ptrdiff_t block_pixels = 32;
+    if (last - first >= 2 * block_pixels) {
+        if (reinterpret_cast<std::uintptr_t>(first) & 2)
+            *first++ = m_colour;
+        std::uint64_t quad = std::uint64_t(doubled_colour) << 32 | doubled_colour;
+        for (; last - first >= block_pixels; first += block_pixels) {
+            for (int i = 0; i < block_pixels; i += 4)
+                std::memcpy(first + i, &quad, sizeof quad);
+        }
+    }
+    for_each_word(first, last, colour_word);
 }
 
 FadeFillOp::FadeFillOp(int level)

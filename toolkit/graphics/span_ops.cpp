@@ -5,8 +5,84 @@
 
 void CopySpanOp::copy_span(Pixel* first, Pixel* last, Pixel const* source, std::int32_t, std::int32_t) const
 {
+    std::size_t count = std::size_t(last - first);
     // A blit of a surface onto itself may overlap.
-    std::memmove(first, source, std::size_t(last - first) * sizeof(Pixel));
+    if (source < last && first < source + count) {
+        std::memmove(first, source, count * sizeof(Pixel));
+        return;
+    }
+    // Fixed 64-byte moves are inlined; only the tail calls the library.
+    constexpr std::size_t block = 32;
+    std::size_t i = 0;
+    for (; i + block <= count; i += block)
+        std::memcpy(first + i, source + i, block * sizeof(Pixel));
+    if (i < count)
+        std::memcpy(first + i, source + i, (count - i) * sizeof(Pixel));
+}
+
+void CopySpanOp::scaled_span(Pixel* first, Pixel* last, Pixel const* source_row, std::int32_t position,
+    std::int32_t step, std::int32_t) const
+{
+    std::ptrdiff_t count = last - first;
+    if (step == 512) {
+        // Exact doubling, the usual zoom: once the position sits on a source pixel's first half,
+        // every source pixel fills two destination pixels.
+        if (position & 512) {
+            *first++ = source_row[position >> 10];
+            position += 512;
+            --count;
+        }
+        Pixel const* from = source_row + (position >> 10);
+        std::ptrdiff_t pairs = count / 2;
+        for (std::ptrdiff_t k = 0; k < pairs; ++k) {
+            std::uint32_t both = std::uint32_t(from[k]) * 0x10001u;
+            std::memcpy(first + 2 * k, &both, sizeof both);
+        }
+        if (count & 1)
+            first[count - 1] = from[pairs];
+        return;
+    }
+    // Four positions per store of 64 bits.
+    std::ptrdiff_t i = 0;
+    for (; i + 4 <= count; i += 4, position += 4 * step) {
+        std::uint64_t four = 0;
+        for (int k = 0; k < 4; ++k)
+            four |= std::uint64_t(source_row[(position + k * step) >> 10]) << (16 * k);
+        std::memcpy(first + i, &four, sizeof four);
+    }
+    for (; i < count; ++i, position += step)
+        first[i] = source_row[position >> 10];
+}
+
+void CopySpanOp::shifted_span(Pixel* destination, Pixel const* source_row, std::int32_t start, std::int32_t count,
+    std::int32_t shift, std::int32_t source_row_index) const
+{
+    if (shift == 0 && count > 0)
+        std::memmove(destination, source_row + start, std::size_t(count) * sizeof(Pixel));
+    else
+        PixelRuleSpanOp::shifted_span(destination, source_row, start, count, shift, source_row_index);
+}
+
+void CopySpanOp::tiled_span(Pixel* destination, Pixel const* source_row, std::int32_t start, std::int32_t count,
+    std::int32_t shift, std::int32_t wrap_start, std::int32_t wrap_end, std::int32_t source_row_index) const
+{
+    if (shift != 0 || count <= 0 || start < wrap_start || start >= wrap_end) {
+        PixelRuleSpanOp::tiled_span(destination, source_row, start, count, shift, wrap_start, wrap_end, source_row_index);
+        return;
+    }
+    // The rest of the tile from start, then one whole tile; after that the run repeats what is
+    // already drawn, so it doubles by copying from itself.
+    std::int32_t head = std::min(count, wrap_end - start);
+    std::memcpy(destination, source_row + start, std::size_t(head) * sizeof(Pixel));
+    Pixel* periodic = destination + head;
+    std::int32_t left = count - head;
+    std::int32_t drawn = std::min(left, wrap_end - wrap_start);
+    std::memcpy(periodic, source_row + wrap_start, std::size_t(drawn) * sizeof(Pixel));
+    while (drawn < left) {
+        std::int32_t more = std::min(drawn, left - drawn);
+        std::memcpy(periodic + drawn, periodic, std::size_t(more) * sizeof(Pixel));
+        drawn += more;
+    }
 }
 
 namespace {

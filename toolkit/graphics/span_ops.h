@@ -9,9 +9,15 @@ class CopySpanOp final : public PixelRuleSpanOp<CopySpanOp> {
 public:
     Pixel pixel(Pixel, Pixel s, std::int32_t, std::int32_t) const { return s; }
 
-    // A plain copy is a move of whole rows.
+    // A plain copy moves whole runs where it can.
     void copy_span(Pixel* first, Pixel* last, Pixel const* source, std::int32_t source_column,
         std::int32_t source_row) const override;
+    void scaled_span(Pixel* first, Pixel* last, Pixel const* source_row, std::int32_t position, std::int32_t step,
+        std::int32_t source_row_index) const override;
+    void shifted_span(Pixel* destination, Pixel const* source_row, std::int32_t start, std::int32_t count,
+        std::int32_t shift, std::int32_t source_row_index) const override;
+    void tiled_span(Pixel* destination, Pixel const* source_row, std::int32_t start, std::int32_t count,
+        std::int32_t shift, std::int32_t wrap_start, std::int32_t wrap_end, std::int32_t source_row_index) const override;
 };
 
 // The key colour leaves the destination; every other pixel is copied.
