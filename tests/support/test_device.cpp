@@ -43,7 +43,7 @@ std::string TemporaryDevice::host(std::u16string const& device_path) const { ret
 std::string device_tool()
 {
     char const* tool = std::getenv("PARVELA_DEVICE_TOOL");
-    return tool ? tool : "device";
+    return tool ? tool : PARVELA_DEVICE_TOOL_PATH;
 }
 
 int run_tool(std::string const& root, std::vector<std::string> const& args, std::string* out)
