@@ -14,8 +14,10 @@ CREATE TABLE IF NOT EXISTS folders(
     id INTEGER PRIMARY KEY AUTOINCREMENT, store INTEGER NOT NULL, role INTEGER NOT NULL,
     name BLOB NOT NULL, UNIQUE(store, role));
 CREATE TABLE IF NOT EXISTS messages(
-    id INTEGER PRIMARY KEY AUTOINCREMENT, folder INTEGER NOT NULL, submitted INTEGER NOT NULL DEFAULT 0);
+    id INTEGER PRIMARY KEY AUTOINCREMENT, folder INTEGER NOT NULL, submitted INTEGER NOT NULL DEFAULT 0,
+    unread INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS messages_by_folder ON messages(folder, id);
+CREATE INDEX IF NOT EXISTS messages_unread ON messages(folder, unread);
 CREATE TABLE IF NOT EXISTS props(
     message INTEGER NOT NULL, prop_id INTEGER NOT NULL, tag INTEGER NOT NULL, value,
     PRIMARY KEY(message, prop_id)) WITHOUT ROWID;
@@ -272,7 +274,11 @@ std::int64_t MessageDb::newest_message_id()
 
 std::int64_t MessageDb::count_messages(std::int64_t folder, std::int64_t newest)
 {
-    Query query(*m_connection, "SELECT COUNT(*) FROM messages WHERE folder = ?1 AND id <= ?2");
+    // All of the folder less the few that came after the snapshot: the first count reads the
+    // folder's index alone, the second only the newest entries.
+    Query query(*m_connection,
+        "SELECT (SELECT COUNT(*) FROM messages WHERE folder = ?1) "
+        "- (SELECT COUNT(*) FROM messages WHERE folder = ?1 AND id > ?2)");
     return query.bind(1, folder).bind(2, newest).step() ? query.integer(0) : -1;
 }
 
@@ -291,6 +297,13 @@ std::vector<std::int64_t> MessageDb::message_ids(std::int64_t folder, std::int64
 bool MessageDb::write_props(std::int64_t message, PropList const& props)
 {
     for (auto const& prop : props) {
+        // The read bit is also kept with the message, so that counting a folder's unread
+        // messages reads the unread ones only.
+        if (PROP_ID(prop.tag) == PROP_ID(PR_MESSAGE_FLAGS)) {
+            Query unread(*m_connection, "UPDATE messages SET unread = ?2 WHERE id = ?1");
+            if (!unread.bind(1, message).bind(2, (prop.number & MSGFLAG_READ) ? 0 : 1).run())
+                return false;
+        }
         Query insert(*m_connection, "INSERT OR REPLACE INTO props(message, prop_id, tag, value) VALUES(?1, ?2, ?3, ?4)");
         insert.bind(1, message).bind(2, static_cast<std::int64_t>(PROP_ID(prop.tag))).bind(3, static_cast<std::int64_t>(prop.tag));
         bind_value(insert, 4, prop);
@@ -423,11 +436,8 @@ std::vector<std::int64_t> MessageDb::submitted_messages(std::int64_t folder)
 
 std::int64_t MessageDb::count_unread(std::int64_t folder)
 {
-    Query query(*m_connection,
-        "SELECT COUNT(*) FROM messages m JOIN props p ON p.message = m.id AND p.prop_id = ?2 "
-        "WHERE m.folder = ?1 AND (p.value & ?3) = 0");
-    query.bind(1, folder).bind(2, static_cast<std::int64_t>(PROP_ID(PR_MESSAGE_FLAGS))).bind(3, static_cast<std::int64_t>(MSGFLAG_READ));
-    return query.step() ? query.integer(0) : 0;
+    Query query(*m_connection, "SELECT COUNT(*) FROM messages WHERE folder = ?1 AND unread = 1");
+    return query.bind(1, folder).step() ? query.integer(0) : 0;
 }
 
 std::optional<ULONG> MessageDb::named_property(GUID const& set, ULONG kind, std::vector<std::uint8_t> const& name, bool create)
