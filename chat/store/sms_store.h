@@ -87,10 +87,17 @@ public:
     // send_sms on the outbox.
     bool send(std::vector<MessageParty> const& recipients, std::u16string const& body);
 
-    // folder_inbox, folder_sent, folder_drafts, folder_outbox or sms_folder_root.
-    MapiFolder& folder(int index) { return *m_folders[static_cast<std::size_t>(index)]; }
+    // folder_inbox, folder_sent, folder_drafts, folder_outbox or sms_folder_root; any other index
+    // gives a folder that was never opened.
+    MapiFolder& folder(int index)
+    {
+        if (index < 0 || index >= sms_folder_total)
+            return m_no_folder;
+        return *m_folders[static_cast<std::size_t>(index)];
+    }
 
 private:
     std::unique_ptr<MapiSession> m_session;
     std::array<std::unique_ptr<MapiFolder>, sms_folder_total> m_folders;
+    MapiFolder m_no_folder;
 };

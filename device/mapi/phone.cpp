@@ -71,8 +71,9 @@ StoredSms stored_sms(MessageDb& db, FolderRole role, MessageRecord const& record
     const Prop* time = find_prop(record.props, PR_MESSAGE_DELIVERY_TIME);
     if (!time)
         time = find_prop(record.props, PR_LAST_MODIFICATION_TIME);
+    // Divided first: any stored value, however far off, stays in range.
     if (time)
-        sms.time_ms = (time->number - detail::k_unix_epoch_ticks) / k_ticks_per_ms;
+        sms.time_ms = time->number / k_ticks_per_ms - detail::k_unix_epoch_ticks / k_ticks_per_ms;
     sms.message_class = text_of(record.props, PR_MESSAGE_CLASS);
     sms.sender = { text_of(record.props, PR_SENDER_NAME), text_of(record.props, PR_SENDER_EMAIL_ADDRESS) };
     sms.recipients = parties(db.recipients(record.id));
@@ -91,6 +92,11 @@ EntryIdBytes deliver_sms(std::u16string const& from, std::u16string const& name,
         return {};
     auto inbox = db->sms_inbox();
     if (!inbox)
+        return {};
+    // From 1601 to the last time a FILETIME can hold as a signed count.
+    constexpr std::int64_t earliest = -detail::k_unix_epoch_ticks / k_ticks_per_ms;
+    constexpr std::int64_t latest = (std::numeric_limits<std::int64_t>::max() - detail::k_unix_epoch_ticks) / k_ticks_per_ms;
+    if (time_ms && (*time_ms < earliest || *time_ms > latest))
         return {};
     auto ticks = time_ms ? detail::k_unix_epoch_ticks + *time_ms * k_ticks_per_ms : detail::now_ticks();
     auto id = db->create_message(*inbox, incoming_props({ name, from }, text, k_sms_class, ticks));

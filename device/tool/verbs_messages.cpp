@@ -37,8 +37,8 @@ std::optional<Options> parse_options(Args const& args, std::vector<std::string> 
     return options;
 }
 
-// UTF-8 for the terminal with every control character, backslash and unpaired surrogate
-// escaped, so that one message stays one line and one field.
+// UTF-8 for the terminal with every control character, line separator, backslash and unpaired
+// surrogate escaped, so that one message stays one line and one field.
 std::string escaped(std::u16string const& text)
 {
     std::string out;
@@ -81,7 +81,9 @@ std::string escaped(std::u16string const& text)
             flush();
             std::snprintf(buffer, sizeof buffer, "\\x%02x", static_cast<unsigned>(unit));
             out += buffer;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+        } else if ((unit >= 0xD800 && unit <= 0xDFFF) || (unit >= 0x80 && unit <= 0x9F) || unit == 0x2028
+            || unit == 0x2029) {
+            // Unpaired surrogates, and the C1 controls and separators some readers break lines at.
             flush();
             std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(unit));
             out += buffer;

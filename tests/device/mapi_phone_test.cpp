@@ -88,14 +88,18 @@ TEST_F(MapiPhoneTest, DeliveredMessagesAreListedOneLineEach)
     EXPECT_TRUE(tool_lines({ "messages", "--folder", "sent" }).empty());
     EXPECT_EQ(test::run_tool(device.root(), { "messages", "--folder", "trash" }), 2);
     EXPECT_EQ(test::run_tool(device.root(), { "deliver", "--from", "1" }), 2) << "--text is required";
+    EXPECT_EQ(test::run_tool(device.root(), { "deliver", "--from", "1", "--text", "t", "--time", "12x" }), 2);
+    EXPECT_EQ(test::run_tool(device.root(), { "deliver", "--from", "1", "--text", "t", "--time", "9223372036854775807" }), 1)
+        << "a time no FILETIME holds";
+    EXPECT_EQ(contents(inbox()).size(), 2u);
 }
 
 TEST_F(MapiPhoneTest, ControlCharactersAndLoneSurrogatesAreEscaped)
 {
-    auto id = device::deliver_sms(u"1", u"", std::u16string(u"a\rb\x01" u"c\xD83D" u"d"));
+    auto id = device::deliver_sms(u"1", u"", std::u16string(u"a\rb\x01" u"c\xD83D" u"d\u2028e\u0085"));
     auto lines = tool_lines({ "messages", "--folder", "inbox" });
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].substr(lines[0].rfind('\t') + 1), "a\\rb\\x01c\\ud83dd");
+    EXPECT_EQ(lines[0].substr(lines[0].rfind('\t') + 1), "a\\rb\\x01c\\ud83dd\\u2028e\\u0085");
     EXPECT_EQ(lines[0].find("inbox\t" + hex(id)), 0u);
 }
 

@@ -32,7 +32,8 @@ struct StoredSms {
 
 // Writes an incoming SMS to the SMS store's inbox, unread, and updates the unread count. The
 // sender's name is the number when `name` is empty; the time is now when none is given. The new
-// message's entry id, or empty when the store cannot be written.
+// message's entry id, or empty for a time before 1601 or beyond what a FILETIME holds, or when the
+// store cannot be written.
 EntryIdBytes deliver_sms(std::u16string const& from, std::u16string const& name, std::u16string const& text,
     std::optional<std::int64_t> time_ms = std::nullopt);
 

@@ -54,6 +54,9 @@ TEST_F(SmsFolderTest, RowCountsFollowEachFolder)
     EXPECT_EQ(store.folder(folder_drafts).get_length(), 0);
     EXPECT_EQ(store.folder(folder_outbox).get_length(), 1);
     EXPECT_EQ(store.folder(sms_folder_root).get_length(), 0);
+    // An index from a damaged file reaches no folder.
+    EXPECT_FALSE(store.folder(-1).is_open());
+    EXPECT_EQ(store.folder(sms_folder_total).get_length(), 0);
     EXPECT_EQ(read_ids(store.folder(folder_sent)), ids_of("sent"));
 }
 
