@@ -194,7 +194,7 @@ TEST_P(Surfaces, ClipScopesNestAndRestore)
     EXPECT_EQ(rows_of(*surface.target()), Rows(10, std::vector<Pixel>(10, 0)));
 }
 
-TEST(SurfaceDeathTest, ResizingUnderAClipEndsTheProcess)
+TEST(SurfaceDeathTest, ResizingUnderAClipOrResizingAViewEndsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -205,6 +205,15 @@ TEST(SurfaceDeathTest, ResizingUnderAClipEndsTheProcess)
             std::exit(3);
         },
         ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            auto buffer = create_pixel_buffer(4, 4);
+            RenderSurface view(*buffer);
+            view.recreate({ 5, 5 });
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "a view's buffer belongs to someone else";
 }
 
 TEST(Points, HelpersWorkComponentWise)
