@@ -46,8 +46,11 @@ TEST(MaskedBlend, BlendsByTheMasksBlueChannel)
     }
 }
 
+class MaskRows : public gfx_test::PitchTest { };
+INSTANTIATE_TEST_SUITE_P(Pitches, MaskRows, ::testing::ValuesIn(gfx_test::paddings));
+
 // The mask is read at the source's own column and row; where it has no pixel the destination stays.
-TEST(MaskedBlend, ReadsTheMaskAtTheSourcePositionAndNothingOutsideIt)
+TEST_P(MaskRows, ReadsTheMaskAtTheSourcePositionAndNothingOutsideIt)
 {
     MaskedBlendSpanOp op(picture_of(make_buffer({ { 31, 0, 31 }, { 0, 31, 0 } })));
     std::vector<Pixel> source { 0x1111, 0x2222, 0x3333, 0x4444, 0x5555 };
