@@ -208,6 +208,12 @@ TEST_P(NinePatch, DrawsThroughTheOperatorAndInsideTheClip)
     ClipScope clip(view, { 1, 0 }, { 2, 3 });
     picture.draw(view, { 0, 0 }, { 4, 4 }, KeyCopySpanOp());
     EXPECT_EQ(rows_of(*buffer), (Rows { { 1, 5, 1, 1 }, { 1, 1, 6, 1 }, { 1, 5, 1, 1 }, { 1, 1, 1, 1 } }));
+
+    // A view's own clip may reach past its buffer; the drawing stops at the buffer.
+    auto small = make_buffer(3, 2, 1);
+    RenderSurface wide_view(*small, { -5, -5 }, { 50, 50 });
+    picture.draw(wide_view, { -1, -1 }, { 10, 10 }, CopySpanOp());
+    EXPECT_EQ(rows_of(*small), (Rows { { key_colour, 6, key_colour }, { 5, key_colour, 5 } }));
 }
 
 TEST(Pictures, EqualityIgnoresTheFlag)
