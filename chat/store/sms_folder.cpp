@@ -141,6 +141,8 @@ Blob MapiFolder::get_id(std::int32_t index)
         return Blob();
     }
     SBinary const& id = row.lpProps[0].Value.bin;
+    if (id.cb == 0 || !id.lpb)
+        return Blob();
     return Blob(static_cast<std::int32_t>(id.cb), id.lpb);
 }
 
