@@ -4,6 +4,7 @@
 #include <device/control.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -29,14 +30,32 @@ struct FileStamp {
 struct ConfigCache {
     std::mutex lock;
     FileStamp stamp;
+    std::chrono::steady_clock::time_point checked;
     std::map<std::string, std::string> values;
 };
+
+// How long a read of the file stays current. Changes made in this process are seen at once;
+// those of another process within this time. It keeps a stat() off every configuration read,
+// which the time-zone and locale calls make several times per call.
+constexpr auto recheck_interval = std::chrono::milliseconds(20);
 
 ConfigCache& cache()
 {
     static ConfigCache instance;
     return instance;
 }
+
+// Another root is another file, whatever its name: a test root may reuse a removed one's name.
+struct RootHook {
+    RootHook()
+    {
+        detail::on_root_change([] {
+            auto& c = cache();
+            std::lock_guard guard(c.lock);
+            c.stamp = {};
+        });
+    }
+} const g_root_hook;
 
 std::string config_path()
 {
@@ -85,7 +104,12 @@ std::map<std::string, std::string> parse(std::istream& in)
 // Brings the cache up to date with the file; the caller holds the lock.
 void refresh(ConfigCache& c)
 {
-    auto stamp = stamp_of(config_path());
+    auto const now = std::chrono::steady_clock::now();
+    auto path = config_path();
+    if (path == c.stamp.path && now - c.checked < recheck_interval)
+        return;
+    c.checked = now;
+    auto stamp = stamp_of(path);
     if (stamp == c.stamp)
         return;
     c.stamp = stamp;
