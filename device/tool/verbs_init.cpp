@@ -4,9 +4,34 @@
 #include <device/control.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace device::tool {
 namespace {
+
+// The phone's own programs that this tool stands in for, linked into \Windows so that the program
+// starts them by their device paths.
+char const* const phone_programs[] = { "tmail.exe" };
+
+bool link_phone_programs()
+{
+    std::error_code error;
+    auto const self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return false;
+    for (char const* name : phone_programs) {
+        std::u16string device_path = u"\\Windows\\";
+        for (char const* c = name; *c; ++c)
+            device_path += static_cast<char16_t>(*c);
+        std::filesystem::path link = device::host_path(device_path);
+        std::filesystem::remove(link, error);
+        std::filesystem::create_symlink(self, link, error);
+        if (error)
+            return false;
+    }
+    return true;
+}
 
 int init(Args const& args)
 {
@@ -21,6 +46,11 @@ int init(Args const& args)
         return usage_error("no device root: give --root DIR or set DEVICE_ROOT");
     if (!device::init_root(dir)) {
         std::fprintf(stderr, "device: cannot make a device root in %s\n", dir.c_str());
+        return 1;
+    }
+    device::set_root(dir);
+    if (!link_phone_programs()) {
+        std::fprintf(stderr, "device: cannot link the phone's programs into %s\n", dir.c_str());
         return 1;
     }
     std::printf("%s\n", dir.c_str());

@@ -4,6 +4,7 @@
 #include <device/control.h>
 #include <device/process.h>
 #include <device/registry.h>
+#include <device/sync.h>
 
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,32 @@ TEST_F(Tool, LaunchedPrintsTheRecordedStarts)
     std::string out;
     ASSERT_EQ(run({ "launched" }, &out), 0);
     EXPECT_EQ(out, "\\\\Windows\\\\iexplore.exe\thttp://quor.example/\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Tool, InitLinksThePhonesOwnProgramsToTheTool)
+{
+    ASSERT_EQ(run({ "init", "--root", device.root() }), 0);
+    auto const link = device.root() + "/fs/Windows/tmail.exe";
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::equivalent(link, test::device_tool()));
+
+    // Started by its device path, the transport runs as a program instead of being recorded.
+    SHELLEXECUTEINFO info {};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = u"open";
+    info.lpFile = u"\\Windows\\tmail.exe";
+    info.lpParameters = u"-RunInBKG";
+    info.nShow = SW_SHOWNORMAL;
+    ASSERT_TRUE(ShellExecuteEx(&info));
+    ASSERT_NE(info.hProcess, nullptr);
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
+    CloseHandle(info.hProcess);
+    EXPECT_EQ(device::launched_log(), "");
 }
 
 } // namespace
