@@ -99,6 +99,30 @@ std::vector<std::u16string_view> split_key(std::u16string_view path)
     return parts;
 }
 
+// Several reads as one snapshot: SQLite takes and drops its shared locks once for all of them
+// instead of once per statement. Inside another transaction the reads simply join it.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(Connection& c)
+        : m_connection(c)
+        , m_guard(c.lock())
+        , m_active(Query(c, "BEGIN").run())
+    {
+    }
+    ~ReadSnapshot()
+    {
+        if (m_active && !Query(m_connection, "COMMIT").run())
+            Query(m_connection, "ROLLBACK").run();
+    }
+    ReadSnapshot(ReadSnapshot const&) = delete;
+    ReadSnapshot& operator=(ReadSnapshot const&) = delete;
+
+private:
+    Connection& m_connection;
+    std::lock_guard<std::recursive_mutex> m_guard;
+    bool m_active;
+};
+
 bool exists_in(Connection& c, KeyId key)
 {
     Query q(c, "SELECT 1 FROM reg_keys WHERE id = ?");
@@ -134,10 +158,13 @@ RegResult open_key_path(KeyId from, std::u16string_view sub_key, bool create, Ke
     }
     // Only a create writes: a plain open takes no write lock.
     std::optional<Transaction> transaction;
+    std::optional<ReadSnapshot> snapshot;
     if (create) {
         transaction.emplace(*c);
         if (!transaction->active())
             return ERROR_REGISTRY_DATABASE;
+    } else {
+        snapshot.emplace(*c);
     }
     if (!exists_in(*c, from))
         return ERROR_KEY_GONE;
@@ -196,6 +223,7 @@ RegResult query_value(KeyId key, std::u16string_view name, RegistryValue& out)
     auto c = db();
     if (!c)
         return ERROR_REGISTRY_DATABASE;
+    ReadSnapshot snapshot(*c);
     Query q(*c, "SELECT name, type, data FROM reg_values WHERE key = ? AND folded = ?");
     q.bind(1, key).bind(2, fold(name));
     return read_value_row(*c, q, key, ERROR_FILE_NOT_FOUND, out);
