@@ -50,14 +50,9 @@ std::vector<std::u16string_view> split(std::u16string_view path)
     return parts;
 }
 
-} // namespace
-
-std::string find_entry(const std::string& host_dir, std::u16string_view name)
+// The entry spelled another way than `name` (the exact spelling is tried first by the callers).
+std::string find_other_spelling(const std::string& host_dir, std::u16string_view name)
 {
-    auto exact = to_utf8(name);
-    struct stat info {};
-    if (::lstat((host_dir + "/" + exact).c_str(), &info) == 0)
-        return exact;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(host_dir.c_str()), ::closedir);
     if (!dir)
         return {};
@@ -71,6 +66,17 @@ std::string find_entry(const std::string& host_dir, std::u16string_view name)
             best = entry_name;
     }
     return best;
+}
+
+} // namespace
+
+std::string find_entry(const std::string& host_dir, std::u16string_view name)
+{
+    auto exact = to_utf8(name);
+    struct stat info {};
+    if (::lstat((host_dir + "/" + exact).c_str(), &info) == 0)
+        return exact;
+    return find_other_spelling(host_dir, name);
 }
 
 DWORD resolve_path(std::u16string_view device_path, ResolvedPath& out, bool wildcards)
@@ -91,18 +97,24 @@ DWORD resolve_path(std::u16string_view device_path, ResolvedPath& out, bool wild
         if (!valid_component(part, wildcards && last))
             return ERROR_INVALID_NAME;
         bool has_wildcard = part.find_first_of(u"*?") != std::u16string_view::npos;
-        std::string name = folder && !has_wildcard ? find_entry(out.host, part) : std::string();
-        bool found = !name.empty();
-        if (found) {
-            out.components.push_back(to_utf16(name));
-        } else {
-            out.components.emplace_back(part);
-            name = to_utf8(part);
+        std::string name = to_utf8(part);
+        out.components.emplace_back(part);
+        struct stat info {};
+        bool present = false;
+        if (folder && !has_wildcard) {
+            // The exact spelling costs one lstat; only a miss reads the folder for another one.
+            present = ::lstat((out.host + "/" + name).c_str(), &info) == 0;
+            if (!present) {
+                std::string other = find_other_spelling(out.host, part);
+                if (!other.empty()) {
+                    name = other;
+                    out.components.back() = to_utf16(name);
+                    present = ::lstat((out.host + "/" + name).c_str(), &info) == 0;
+                }
+            }
         }
         out.parent_host = out.host;
         out.host += "/" + name;
-        struct stat info {};
-        bool present = found && ::lstat(out.host.c_str(), &info) == 0;
         if (last) {
             out.last_given = std::u16string(part);
             out.parent_exists = folder;
