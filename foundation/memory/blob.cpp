@@ -18,14 +18,17 @@ struct Blob::Block {
     std::int32_t capacity;
 };
 
-Blob::Blob()
-    : Blob(0)
-{
-}
+namespace {
+
+// What every Blob without a block views: no bytes, at an address that is never null.
+std::uint8_t no_bytes[1];
+
+} // namespace
 
 Blob::Blob(std::int32_t size)
 {
-    size = std::max(size, 0);
+    if (size <= 0)
+        return;
     m_block = new Block(size);
     m_length = size;
 }
@@ -42,7 +45,8 @@ Blob::Blob(Block* block, std::int32_t offset, std::int32_t length)
     , m_offset(offset)
     , m_length(length)
 {
-    atomic_increment(&m_block->count);
+    if (m_block)
+        atomic_increment(&m_block->count);
 }
 
 Blob::Blob(Blob const& other)
@@ -53,7 +57,8 @@ Blob::Blob(Blob const& other)
 Blob& Blob::operator=(Blob const& other)
 {
     // Counting other's block first keeps it alive when it is this Blob's own.
-    atomic_increment(&other.m_block->count);
+    if (other.m_block)
+        atomic_increment(&other.m_block->count);
     Block* block = other.m_block;
     std::int32_t offset = other.m_offset;
     std::int32_t length = other.m_length;
@@ -64,14 +69,9 @@ Blob& Blob::operator=(Blob const& other)
     return *this;
 }
 
-Blob::~Blob()
+void Blob::release_block()
 {
-    release();
-}
-
-void Blob::release()
-{
-    if (m_block && atomic_decrement(&m_block->count) == 0)
+    if (atomic_decrement(&m_block->count) == 0)
         delete m_block;
     m_block = nullptr;
 }
@@ -94,23 +94,24 @@ int Blob::compare(Blob const& lhs, Blob const& rhs)
 
 std::uint8_t const* Blob::data() const
 {
-    return m_block->data.get() + m_offset;
+    return m_block ? m_block->data.get() + m_offset : no_bytes;
 }
 
 std::uint8_t* Blob::writable_data()
 {
-    if (m_block->count != 1) {
+    if (m_block && m_block->count != 1) {
+        // An empty view's copy holds no block at all.
         Blob copy(m_length, data());
         std::swap(m_block, copy.m_block);
         std::swap(m_offset, copy.m_offset);
         std::swap(m_length, copy.m_length);
     }
-    return m_block->data.get() + m_offset;
+    return m_block ? m_block->data.get() + m_offset : no_bytes;
 }
 
 std::int32_t Blob::share_count() const
 {
-    return m_block->count;
+    return m_block ? m_block->count : 1;
 }
 
 void Blob::fill(std::uint8_t byte)
