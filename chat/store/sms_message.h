@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Bits of the store's PR_MESSAGE_FLAGS that the chats look at.
@@ -48,10 +49,10 @@ struct SmsMessage {
 struct ChatMessage : SmsMessage {
     ChatMessage() = default;
     // A message known only by its store id and folder until its contents are read.
-    ChatMessage(Blob const& id, int32_t folder_index)
-        : SmsMessage { id, {}, {}, {}, {}, 0, report_none }
-        , folder(folder_index)
+    ChatMessage(Blob id, int32_t folder_index)
+        : folder(folder_index)
     {
+        entry_id = std::move(id);
     }
 
     int32_t folder { folder_inbox };
