@@ -45,23 +45,42 @@ int cacheable_count(Chat const& chat)
     return count;
 }
 
-// Collects a chat's message records, so that the file's buffer takes them in one write.
+// A chat's whole record, collected so that the file's buffer takes it in one write.
 class RecordBuffer {
 public:
     int write(void const* bytes, int n)
     {
-        size_t const needed = m_used + static_cast<size_t>(n);
-        if (needed > m_capacity)
-            grow(needed);
-        std::memcpy(m_bytes.get() + m_used, bytes, static_cast<size_t>(n));
-        m_used = needed;
+        std::memcpy(append(n), bytes, static_cast<size_t>(n));
         return n;
+    }
+    void write_message(ChatMessage const& message)
+    {
+        Blob const& id = message.entry_id;
+        uint8_t* at = append(2 + 2 + id.length());
+        put_short(at, message.folder);
+        put_short(at + 2, id.length());
+        std::memcpy(at + 4, id.data(), static_cast<size_t>(id.length()));
     }
     void clear() { m_used = 0; }
     uint8_t const* data() const { return m_bytes.get(); }
     int size() const { return static_cast<int>(m_used); }
 
 private:
+    // Room for n more bytes at the end.
+    uint8_t* append(int n)
+    {
+        size_t const needed = m_used + static_cast<size_t>(n);
+        if (needed > m_capacity)
+            grow(needed);
+        uint8_t* at = m_bytes.get() + m_used;
+        m_used = needed;
+        return at;
+    }
+    static void put_short(uint8_t* at, int value)
+    {
+        at[0] = static_cast<uint8_t>(value);
+        at[1] = static_cast<uint8_t>(value >> 8);
+    }
     void grow(size_t needed)
     {
         size_t const capacity = std::max(needed, 2 * m_capacity);
@@ -77,21 +96,18 @@ private:
     size_t m_used { 0 };
 };
 
-bool write_chat(BufferedOutputStream& out, Chat const& chat, int count, RecordBuffer& records)
+bool write_chat(BufferedOutputStream& out, Chat const& chat, int count, RecordBuffer& record)
 {
-    if (!write_wstring(out, chat.name) || !write_wstring(out, chat.number) || !write_int(out, chat.unread, 4)
-        || !write_int(out, count, 4))
-        return false;
-    records.clear();
+    record.clear();
+    write_wstring(record, chat.name);
+    write_wstring(record, chat.number);
+    write_int(record, chat.unread, 4);
+    write_int(record, count, 4);
     for (auto const& message : chat.messages) {
-        if (!is_cacheable(message))
-            continue;
-        Blob const& id = message.entry_id;
-        write_int(records, message.folder, 2);
-        write_int(records, id.length(), 2);
-        records.write(id.data(), id.length());
+        if (is_cacheable(message))
+            record.write_message(message);
     }
-    return out.write(records.data(), records.size()) == records.size();
+    return out.write(record.data(), record.size()) == record.size();
 }
 
 // The whole list into the file at path; true only when every byte reached the file.
@@ -103,10 +119,10 @@ bool write_cache_file(std::u16string const& path, ChatList const& chats)
     BufferedOutputStream out(file, 4096);
     if (!write_int(out, cache_version, 4))
         return false;
-    RecordBuffer records;
+    RecordBuffer record;
     for (auto const& chat : chats) {
         int const count = cacheable_count(*chat);
-        if (count > 0 && !write_chat(out, *chat, count, records))
+        if (count > 0 && !write_chat(out, *chat, count, record))
             return false;
     }
     return out.flush();
@@ -120,6 +136,12 @@ bool replace_cache_file(std::u16string const& from, std::u16string const& to)
     return MoveFileW(expand_path(from).c_str(), target.c_str()) != FALSE;
 }
 
+// A message record's 2-byte field, sign-extended as read_int gives it.
+int read_short(uint8_t const* bytes)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | bytes[1] << 8));
+}
+
 // count message records from position on, decoded straight from the image: they are most of
 // the file. position ends after the last record read.
 bool read_messages(Blob const& image, int& position, int count, ChatMessageList& messages)
@@ -129,13 +151,13 @@ bool read_messages(Blob const& image, int& position, int count, ChatMessageList&
     // Room grows with the records actually read, so a damaged count costs no memory.
     messages.reserve(static_cast<size_t>(std::min(count, max_reserved_messages)));
     for (int i = 0; i < count; ++i) {
-        int const folder = end - position >= 2 ? decode_int_le(bytes + position, 2) : 0;
+        int const folder = end - position >= 2 ? read_short(bytes + position) : 0;
         if (end - position < 2 || folder < folder_inbox || folder >= folder_count) {
             get_log() << u"load_cache9 " << folder << u"\n";
             return false;
         }
         position += 2;
-        int const length = end - position >= 2 ? decode_int_le(bytes + position, 2) : 0;
+        int const length = end - position >= 2 ? read_short(bytes + position) : 0;
         if (end - position < 2 || length < 1) {
             get_log() << u"load_cache10 " << length << u"\n";
             return false;
