@@ -103,13 +103,24 @@ constexpr auto fade_table = make_fade_table(std::make_index_sequence<17>());
 
 void SolidFillOp::apply(Pixel* first, Pixel* last) const
 {
+    if (first == last)
+        return;
+    // A colour made of two equal bytes (black, white, ...) is a byte fill, which the library does
+    // with the widest stores the processor has.
+    auto const low_byte = std::uint8_t(m_colour);
+    if (low_byte == m_colour >> 8) {
+        std::memset(first, low_byte, std::size_t(last - first) * sizeof(Pixel));
+        return;
+    }
     std::uint32_t doubled_colour = m_doubled;
     auto colour_word = [doubled_colour](std::uint32_t) { return doubled_colour; };
-    // Long runs go 64 bytes a turn after the first lone pixel: the same words, fewer turns.
+    // Long runs: lone pixels up to a 16-byte boundary, then 64 bytes a turn in 8-byte stores,
+    // which the compiler joins into aligned 16-byte ones.
     constexpr std::ptrdiff_t block_pixels = 32;
     if (last - first >= 2 * block_pixels) {
-        if (reinterpret_cast<std::uintptr_t>(first) & 2)
-            *first++ = m_colour;
+        Pixel const colour = m_colour;
+        while (reinterpret_cast<std::uintptr_t>(first) % 16 != 0)
+            *first++ = colour;
         std::uint64_t quad = std::uint64_t(doubled_colour) << 32 | doubled_colour;
         for (; last - first >= block_pixels; first += block_pixels) {
             for (int i = 0; i < block_pixels; i += 4)

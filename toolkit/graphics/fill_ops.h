@@ -3,7 +3,8 @@
 
 #include <toolkit/graphics/span_op.h>
 
-// Writes one colour, two pixels per 32-bit word.
+// Writes one colour: a byte fill when its two bytes match, else the colour doubled into words,
+// stored 16 bytes at a time along long runs.
 class SolidFillOp final : public FillOp {
 public:
     explicit SolidFillOp(Pixel colour)

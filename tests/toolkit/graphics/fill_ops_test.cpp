@@ -23,17 +23,23 @@ struct AlignedRow {
     std::vector<std::uint32_t> words;
 };
 
+// Short runs take lone pixels and words, long ones go block-wise from a 16-byte boundary, and a
+// colour of two equal bytes is a byte fill: every way must stop exactly at the run's ends.
 TEST(SolidFill, FillsExactlyTheRunAtEveryAlignment)
 {
-    SolidFillOp op(0x1234);
-    for (std::size_t start = 0; start < 4; ++start) {
-        for (std::size_t length = 0; length < 7; ++length) {
-            AlignedRow row(12, 0xEEEE);
-            op.apply(row.data() + start, row.data() + start + length);
-            for (std::size_t i = 0; i < 12; ++i) {
-                bool inside = i >= start && i < start + length;
-                EXPECT_EQ(row.at(i), inside ? 0x1234 : 0xEEEE)
-                    << "start " << start << " length " << length << " pixel " << i;
+    std::size_t const lengths[] = { 0, 1, 2, 3, 4, 5, 6, 63, 64, 65, 71, 72, 100, 203 };
+    for (Pixel colour : { Pixel(0x1234), Pixel(0x5A5A), Pixel(0x0000) }) {
+        SolidFillOp op(colour);
+        for (std::size_t start = 0; start < 9; ++start) {
+            for (std::size_t length : lengths) {
+                std::size_t const size = start + length + 3;
+                AlignedRow row(size, 0xEEEE);
+                op.apply(row.data() + start, row.data() + start + length);
+                for (std::size_t i = 0; i < size; ++i) {
+                    bool inside = i >= start && i < start + length;
+                    ASSERT_EQ(row.at(i), inside ? colour : 0xEEEE) << "colour " << colour << " start " << start
+                                                                   << " length " << length << " pixel " << i;
+                }
             }
         }
     }
