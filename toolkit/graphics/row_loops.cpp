@@ -1,6 +1,7 @@
 #include <toolkit/graphics/row_loops.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -39,6 +40,22 @@ AxisRun clip_axis(Wide start, Wide length, Wide clip_start, Wide clip_end)
     return { start, cut, std::min(length, clip_end - start) };
 }
 
+// Whether runs of `width` pixels from `column` are whole rows with nothing between them, so that
+// the runs of successive rows form one run.
+bool rows_back_to_back(PixelBuffer const& buffer, Wide column, Wide width)
+{
+    return column == 0 && width == buffer.width && Wide(buffer.pitch) == width * Wide(sizeof(Pixel));
+}
+
+// Whether two runs of `count` pixels share any memory.
+bool runs_overlap(Pixel const* a, Pixel const* b, Wide count)
+{
+    auto const a_at = reinterpret_cast<std::uintptr_t>(a);
+    auto const b_at = reinterpret_cast<std::uintptr_t>(b);
+    auto const bytes = std::uintptr_t(count) * sizeof(Pixel);
+    return a_at < b_at + bytes && b_at < a_at + bytes;
+}
+
 } // namespace
 
 void fill_rect(PixelBuffer& destination, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
@@ -52,6 +69,12 @@ void fill_rect(PixelBuffer& destination, std::int32_t x, std::int32_t y, std::in
     AxisRun rows = clip_axis(y, h, clip.top, clip.bottom);
     if (columns.length <= 0 || rows.length <= 0)
         return;
+    // A fill sees nothing but the pixels of its run, so rows back to back are filled as one run.
+    if (rows_back_to_back(destination, columns.start, columns.length)) {
+        Pixel* first = pixel_row(destination, std::int32_t(rows.start));
+        op.apply(first, first + columns.length * rows.length);
+        return;
+    }
     for (Wide row = rows.start; row < rows.start + rows.length; ++row) {
         Pixel* first = pixel_row(destination, std::int32_t(row)) + columns.start;
         op.apply(first, first + columns.length);
@@ -73,6 +96,18 @@ void blit_rect(PixelBuffer& destination, std::int32_t x, std::int32_t y, std::in
     Wide height = std::min(rows.length, source.height - from_y);
     if (width <= 0 || height <= 0)
         return;
+    // One run for the whole block when the operator ignores where its pixels come from and both
+    // blocks are packed rows. Blocks that overlap (a buffer blitted onto itself) keep going row by
+    // row from the top, whatever the pitch.
+    if (!op.reads_source_position() && rows_back_to_back(destination, columns.start, width)
+        && rows_back_to_back(source, from_x, width)) {
+        Pixel* first = pixel_row(destination, std::int32_t(rows.start));
+        Pixel const* from = pixel_row(source, std::int32_t(from_y));
+        if (!runs_overlap(first, from, width * height)) {
+            op.copy_span(first, first + width * height, from, std::int32_t(from_x), std::int32_t(from_y));
+            return;
+        }
+    }
     for (Wide i = 0; i < height; ++i) {
         Pixel* first = pixel_row(destination, std::int32_t(rows.start + i)) + columns.start;
         Pixel const* from = pixel_row(source, std::int32_t(from_y + i)) + from_x;

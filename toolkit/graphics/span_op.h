@@ -25,6 +25,9 @@ public:
     virtual void tiled_span(Pixel* destination, Pixel const* source_row, std::int32_t start, std::int32_t count,
         std::int32_t shift, std::int32_t wrap_start, std::int32_t wrap_end, std::int32_t source_row_index) const = 0;
     virtual std::unique_ptr<SpanOp> clone() const = 0;
+    // False when copy_span's result depends on the pixels alone, never on the source column and
+    // row; the blit loop may then hand rows that lie back to back to copy_span as one run.
+    virtual bool reads_source_position() const { return true; }
 
 protected:
     SpanOp() = default;

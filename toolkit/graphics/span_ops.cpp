@@ -5,19 +5,9 @@
 
 void CopySpanOp::copy_span(Pixel* first, Pixel* last, Pixel const* source, std::int32_t, std::int32_t) const
 {
-    std::size_t count = std::size_t(last - first);
-    // A blit of a surface onto itself may overlap.
-    if (source < last && first < source + count) {
-        std::memmove(first, source, count * sizeof(Pixel));
-        return;
-    }
-    // Fixed 64-byte moves are inlined; only the tail calls the library.
-    constexpr std::size_t block = 32;
-    std::size_t i = 0;
-    for (; i + block <= count; i += block)
-        std::memcpy(first + i, source + i, block * sizeof(Pixel));
-    if (i < count)
-        std::memcpy(first + i, source + i, (count - i) * sizeof(Pixel));
+    // A blit of a surface onto itself may overlap; the library's memmove is as fast as its memcpy
+    // when the runs do not.
+    std::memmove(first, source, std::size_t(last - first) * sizeof(Pixel));
 }
 
 void CopySpanOp::scaled_span(Pixel* first, Pixel* last, Pixel const* source_row, std::int32_t position,

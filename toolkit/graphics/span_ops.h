@@ -18,6 +18,7 @@ public:
         std::int32_t shift, std::int32_t source_row_index) const override;
     void tiled_span(Pixel* destination, Pixel const* source_row, std::int32_t start, std::int32_t count,
         std::int32_t shift, std::int32_t wrap_start, std::int32_t wrap_end, std::int32_t source_row_index) const override;
+    bool reads_source_position() const override { return false; }
 };
 
 // The key colour leaves the destination; every other pixel is copied.

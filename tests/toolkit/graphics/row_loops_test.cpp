@@ -28,6 +28,9 @@ TEST_P(RowLoops, FillKeepsToRectangleClipAndBuffer)
         // The clip cuts the rectangle on every side.
         { 0, 0, 6, 4, 2, 1, 4, 3, { { 0, 0, 0, 0, 0, 0 }, { 0, 0, 9, 9, 0, 0 }, { 0, 0, 9, 9, 0, 0 }, { 0, 0, 0, 0, 0, 0 } } },
         { 4, 2, 5, 5, 0, 0, 6, 4, { { 0, 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 9, 9 }, { 0, 0, 0, 0, 9, 9 } } },
+        // Whole rows in the middle of the buffer.
+        { 0, 1, 6, 2, 0, 0, 6, 4, { { 0, 0, 0, 0, 0, 0 }, { 9, 9, 9, 9, 9, 9 }, { 9, 9, 9, 9, 9, 9 }, { 0, 0, 0, 0, 0, 0 } } },
+        { -1, 0, 8, 9, 0, 2, 6, 3, { { 0, 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0, 0 }, { 9, 9, 9, 9, 9, 9 }, { 0, 0, 0, 0, 0, 0 } } },
         { 1, 1, 0, 3, 0, 0, 6, 4, Rows(4, std::vector<Pixel>(6, 0)) },
         { 1, 1, 3, -1, 0, 0, 6, 4, Rows(4, std::vector<Pixel>(6, 0)) },
         { 1, 1, 3, 2, 3, 3, 3, 3, Rows(4, std::vector<Pixel>(6, 0)) },
@@ -85,7 +88,7 @@ TEST_P(RowLoops, BlitClipsToDestinationClipAndSource)
     }
 }
 
-// Masking operators get the source position of every run.
+// Masking operators get the source position of every run, also where whole rows lie back to back.
 TEST_P(RowLoops, BlitPassesTheSourceColumnAndRow)
 {
     class Where final : public PixelRuleSpanOp<Where> {
@@ -96,6 +99,47 @@ TEST_P(RowLoops, BlitPassesTheSourceColumnAndRow)
     auto destination = make_buffer(3, 2, 0);
     blit_rect(*destination, -1, 0, 4, 2, *source, 2, 5, 0, 0, 3, 2, Where());
     EXPECT_EQ(rows_of(*destination), (Rows { { 503, 504, 505 }, { 603, 604, 605 } }));
+
+    auto narrow = make_buffer(3, 4);
+    blit_rect(*destination, 0, 0, 3, 2, *narrow, 0, 2, 0, 0, 3, 2, Where());
+    EXPECT_EQ(rows_of(*destination), (Rows { { 200, 201, 202 }, { 300, 301, 302 } }));
+}
+
+// Blocks of whole rows: the copy must start at the right rows and stop at the block's end.
+TEST_P(RowLoops, BlitOfWholeRowsCopiesTheBlock)
+{
+    struct Case {
+        int y, h, source_y, top, bottom;
+        Rows expected;
+    };
+    Pixel const e = 0xEEEE;
+    Case const cases[] = {
+        { 1, 2, 0, 0, 4, { { e, e, e }, { 0, 1, 2 }, { 100, 101, 102 }, { e, e, e } } },
+        { 0, 4, 2, 0, 4, { { 200, 201, 202 }, { 300, 301, 302 }, { e, e, e }, { e, e, e } } },
+        { -1, 9, 0, 1, 3, { { e, e, e }, { 200, 201, 202 }, { 300, 301, 302 }, { e, e, e } } },
+    };
+    auto source = numbered_buffer(3, 4);
+    for (auto const& c : cases) {
+        auto destination = make_buffer(3, 4, e);
+        blit_rect(*destination, 0, c.y, 3, c.h, *source, 0, c.source_y, 0, c.top, 3, c.bottom, CopySpanOp());
+        EXPECT_EQ(rows_of(*destination), c.expected) << "rows from " << c.source_y << " to " << c.y;
+    }
+}
+
+// A buffer blitted onto itself goes row by row from the top, packed or padded alike.
+TEST(RowLoopsPitch, BlitOntoItselfIsTheSameForEveryPitch)
+{
+    auto shifted = [](int padding, int y, int source_y) {
+        device::set_pixel_buffer_padding(padding);
+        auto buffer = numbered_buffer(4, 5);
+        device::set_pixel_buffer_padding(0);
+        blit_rect(*buffer, 0, y, 4, 3, *buffer, 0, source_y, 0, 0, 4, 5, CopySpanOp());
+        return rows_of(*buffer);
+    };
+    EXPECT_EQ(shifted(0, 1, 0), shifted(3, 1, 0)) << "down";
+    EXPECT_EQ(shifted(0, 0, 2), shifted(3, 0, 2)) << "up";
+    EXPECT_EQ(shifted(0, 0, 2), (Rows { { 200, 201, 202, 203 }, { 300, 301, 302, 303 }, { 400, 401, 402, 403 },
+                                    { 300, 301, 302, 303 }, { 400, 401, 402, 403 } }));
 }
 
 TEST_P(RowLoops, StretchRepeatsEachPixelTwice)
