@@ -108,11 +108,15 @@ Picture gradient_mask()
     return Picture(PictureSourceHandle(std::make_unique<PictureSource>(std::move(buffer), u"mask")));
 }
 
-void ours_fill_solid(benchmark::State& state)
+void ours_fill(benchmark::State& state, Pixel colour)
 {
-    SolidFillOp op(0x1234);
+    SolidFillOp op(colour);
     run_on_screen(state, [&](RenderSurface& screen) { screen.fill({ 0, 0 }, { screen_width, screen_height }, op); });
 }
+
+// A colour of two different bytes, and black, whose bytes match.
+void ours_fill_solid(benchmark::State& state) { ours_fill(state, 0x1234); }
+void ours_fill_black(benchmark::State& state) { ours_fill(state, 0x0000); }
 
 void ours_fade(benchmark::State& state)
 {
@@ -148,16 +152,19 @@ std::unique_ptr<PixmanImage> pixman_screen()
     return std::make_unique<PixmanImage>(*screen->target());
 }
 
-void pixman_fill_solid(benchmark::State& state)
+void pixman_fill(benchmark::State& state, pixman_color_t colour)
 {
     auto screen = pixman_screen();
-    pixman_color_t colour { 0x1000, 0x4600, 0xA000, 0xFFFF };
     pixman_rectangle16_t whole { 0, 0, screen_width, screen_height };
     for (auto _ : state) {
         pixman_image_fill_rectangles(PIXMAN_OP_SRC, screen->get(), &colour, 1, &whole);
         benchmark::ClobberMemory();
     }
 }
+
+// The same pixels as ours: 0x1234 and 0x0000 in r5g6b5.
+void pixman_fill_solid(benchmark::State& state) { pixman_fill(state, { 0x1000, 0x4600, 0xA000, 0xFFFF }); }
+void pixman_fill_black(benchmark::State& state) { pixman_fill(state, { 0, 0, 0, 0xFFFF }); }
 
 // One composite of the source over the whole screen per iteration.
 void pixman_whole_screen(benchmark::State& state, pixman_op_t op, pixman_image_t* source)
@@ -235,6 +242,7 @@ void pixman_blit_masked(benchmark::State& state)
 }
 
 bench::Comparison const fill_solid("fill_solid", ours_fill_solid, pixman_fill_solid);
+bench::Comparison const fill_black("fill_black", ours_fill_black, pixman_fill_black);
 bench::Comparison const blit_copy("blit_copy", ours_blit_copy, pixman_blit_copy);
 bench::Comparison const blit_key("blit_key", ours_blit_key, pixman_blit_key);
 bench::Comparison const blit_half("blit_half", ours_blit_half, pixman_blit_half);
