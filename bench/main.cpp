@@ -10,6 +10,8 @@ namespace {
 struct Pair {
     double ours = -1;
     double reference = -1;
+    bool ours_is_median = false;
+    bool reference_is_median = false;
 };
 
 std::vector<std::string>& order()
@@ -31,7 +33,9 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (auto const& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            // With repetitions the median stands for the pair; a single run stands for itself.
+            bool const median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median))
                 continue;
             std::string name = run.run_name.function_name;
             auto slash = name.rfind('/');
@@ -40,13 +44,16 @@ public:
             auto base = name.substr(0, slash);
             auto side = name.substr(slash + 1);
             auto found = results().find(base);
-            if (found == results().end())
+            if (found == results().end() || (side != "ours" && side != "reference"))
                 continue;
-            double per_op = run.GetAdjustedRealTime();
-            if (side == "ours")
-                found->second.ours = per_op;
-            else if (side == "reference")
-                found->second.reference = per_op;
+            auto& pair = found->second;
+            bool const ours = side == "ours";
+            double& slot = ours ? pair.ours : pair.reference;
+            bool& from_median = ours ? pair.ours_is_median : pair.reference_is_median;
+            if (median || !from_median) {
+                slot = run.GetAdjustedRealTime();
+                from_median = median;
+            }
         }
     }
 };
