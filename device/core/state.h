@@ -18,7 +18,8 @@ std::string system_dir();
 // Runs when the root changes (set_root): each service closes what it holds of the old root.
 void on_root_change(std::function<void()> hook);
 
-// Counts the call and reports whether an armed failure switch consumes it.
+// Counts the call and reports whether an armed failure switch consumes it. Cheap enough for
+// every call: no lock is taken while no switch is armed and the thread has met the name before.
 bool enter(const char* call);
 
 // Every key=value pair of the configuration, in key order.
