@@ -3,6 +3,8 @@
 // never given to another object after a delete.
 #pragma once
 
+#include <device/mapi.h>
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -25,5 +27,9 @@ constexpr std::size_t k_entry_id_size = 13;
 std::vector<std::uint8_t> make_entry_id(EntryKind kind, std::int64_t id);
 // None for bytes that are no entry id of this device.
 std::optional<EntryRef> parse_entry_id(const std::uint8_t* bytes, std::size_t size);
+
+// A row set for FreeProws whose rows have one column, PR_ENTRYID, the entry id of each of the
+// ids in turn; null when memory runs out.
+SRowSet* pack_entry_id_rows(EntryKind kind, std::vector<std::int64_t> const& ids);
 
 } // namespace device::mapi

@@ -43,10 +43,7 @@ public:
             return MAPI_E_CALL_FAILED;
         if (!table)
             return MAPI_E_INVALID_PARAMETER;
-        auto rows = m_db->recipients(m_id);
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            rows[i].insert(rows[i].begin(), Prop::integer(PR_ROWID, static_cast<std::int64_t>(i)));
-        *table = new RowTable(RowList(std::move(rows)));
+        *table = new RowTable(RowList(m_db->recipients(m_id, PR_ROWID)));
         return S_OK;
     }
 

@@ -228,6 +228,15 @@ std::optional<FolderRecord> MessageDb::folder(std::int64_t id)
     return std::nullopt;
 }
 
+std::optional<std::int64_t> MessageDb::folder_store(std::int64_t folder)
+{
+    for (auto const& record : folders()) {
+        if (record.id == folder)
+            return record.store;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::int64_t> MessageDb::folder_id(std::int64_t store, FolderRole role)
 {
     for (auto const& folder : folders()) {
@@ -255,8 +264,11 @@ std::optional<MessageRecord> MessageDb::message(std::int64_t id)
     query.bind(1, id);
     std::optional<MessageRecord> record;
     while (query.step()) {
-        if (!record)
+        if (!record) {
             record = MessageRecord { id, query.integer(0), query.integer(1) != 0, {} };
+            // Room for what an SMS has, and the entry id an opened message adds.
+            record->props.reserve(12);
+        }
         if (!query.is_null(2))
             record->props.push_back(read_value(query, 2, 3));
     }
@@ -340,7 +352,7 @@ bool MessageDb::set_props(std::int64_t message, PropList const& props)
     return write_props(message, props) && transaction.commit();
 }
 
-std::vector<PropList> MessageDb::recipients(std::int64_t message)
+std::vector<PropList> MessageDb::recipients(std::int64_t message, ULONG row_id)
 {
     std::vector<PropList> result;
     Query query(*m_connection, "SELECT position, tag, value FROM recipients WHERE message = ?1 ORDER BY position, seq");
@@ -350,6 +362,10 @@ std::vector<PropList> MessageDb::recipients(std::int64_t message)
         if (result.empty() || query.integer(0) != position) {
             position = query.integer(0);
             result.emplace_back();
+            // Room for the id and the four properties every recipient of the program has.
+            result.back().reserve(5);
+            if (row_id)
+                result.back().push_back(Prop::integer(row_id, static_cast<std::int64_t>(result.size() - 1)));
         }
         result.back().push_back(read_value(query, 1, 2));
     }

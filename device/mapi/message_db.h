@@ -65,6 +65,8 @@ public:
 
     // Folders never change once the store is laid out, so they are read once.
     std::optional<FolderRecord> folder(std::int64_t id);
+    // The store that holds a folder.
+    std::optional<std::int64_t> folder_store(std::int64_t folder);
     std::optional<std::int64_t> folder_id(std::int64_t store, FolderRole role);
     // The SMS store's inbox, whose unread messages the phone counts.
     std::optional<std::int64_t> sms_inbox();
@@ -81,7 +83,9 @@ public:
     std::optional<std::int64_t> create_message(std::int64_t folder, PropList const& props);
     // Writes the properties of an existing message (in one transaction); false when it is gone.
     bool set_props(std::int64_t message, PropList const& props);
-    std::vector<PropList> recipients(std::int64_t message);
+    // The recipients in order, each its properties; with a `row_id` tag, each starts with that
+    // property holding its row number (the recipient table's PR_ROWID).
+    std::vector<PropList> recipients(std::int64_t message, ULONG row_id = 0);
     bool add_recipients(std::int64_t message, std::vector<PropList> const& entries);
     // Deletes those of the ids that are messages of the folder; the number deleted.
     std::size_t delete_messages(std::int64_t folder, std::vector<std::int64_t> const& ids);

@@ -11,11 +11,10 @@ HRESULT answer_get_props(PropList const& props, SPropTagArray* tags, ULONG* coun
     *count = 0;
     *values = nullptr;
     ULONG missing = 0;
-    auto wanted = tag_list(tags);
-    SPropValue* packed = wanted ? pack_values(*wanted, props, missing) : pack_all(props);
+    SPropValue* packed = tags ? pack_values(tags->aulPropTag, tags->cValues, props, missing) : pack_all(props);
     if (!packed)
         return MAPI_E_NOT_ENOUGH_MEMORY;
-    *count = static_cast<ULONG>(wanted ? wanted->size() : props.size());
+    *count = static_cast<ULONG>(tags ? tags->cValues : props.size());
     *values = packed;
     return missing ? MAPI_W_ERRORS_RETURNED : S_OK;
 }

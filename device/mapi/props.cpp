@@ -59,21 +59,30 @@ void fill_value(SPropValue& value, Prop const& prop, std::uint8_t*& data)
     }
 }
 
-SPropValue* pack(std::vector<const Prop*> const& found, std::vector<ULONG> const& tags)
+// One buffer for `count` values, the i-th being find(i), or a PT_ERROR value (MAPI_E_NOT_FOUND)
+// with the id of missing_tag(i) where find gives null; `missing` counts those. Two passes over
+// the values: their size, then their contents.
+template<typename Find, typename MissingTag>
+SPropValue* pack(std::size_t count, Find find, MissingTag missing_tag, ULONG& missing)
 {
-    std::size_t size = align8(found.size() * sizeof(SPropValue));
-    for (auto const* prop : found)
-        size += prop ? data_size(*prop) : 0;
+    missing = 0;
+    std::size_t const values_size = align8(count * sizeof(SPropValue));
+    std::size_t size = values_size;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (const Prop* prop = find(i))
+            size += data_size(*prop);
+    }
     auto* values = static_cast<SPropValue*>(allocate_buffer(size == 0 ? 1 : size));
     if (!values)
         return nullptr;
-    auto* data = reinterpret_cast<std::uint8_t*>(values) + align8(found.size() * sizeof(SPropValue));
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        if (found[i]) {
-            fill_value(values[i], *found[i], data);
+    auto* data = reinterpret_cast<std::uint8_t*>(values) + values_size;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (const Prop* prop = find(i)) {
+            fill_value(values[i], *prop, data);
         } else {
-            values[i].ulPropTag = PROP_TAG(PT_ERROR, PROP_ID(tags[i]));
+            values[i].ulPropTag = PROP_TAG(PT_ERROR, PROP_ID(missing_tag(i)));
             values[i].Value.err = MAPI_E_NOT_FOUND;
+            ++missing;
         }
     }
     return values;
@@ -155,36 +164,26 @@ std::optional<Prop> from_value(SPropValue const& value)
     }
 }
 
-SPropValue* pack_values(std::vector<ULONG> const& tags, PropList const& props, ULONG& missing)
+SPropValue* pack_values(const ULONG* tags, std::size_t count, PropList const& props, ULONG& missing)
 {
-    std::vector<const Prop*> found;
-    found.reserve(tags.size());
-    missing = 0;
-    for (ULONG tag : tags) {
-        const Prop* prop = find_prop(props, tag);
-        missing += prop ? 0 : 1;
-        found.push_back(prop);
-    }
-    return pack(found, tags);
+    return pack(
+        count, [&](std::size_t i) { return find_prop(props, tags[i]); }, [&](std::size_t i) { return tags[i]; },
+        missing);
 }
 
 SPropValue* pack_all(PropList const& props)
 {
-    std::vector<const Prop*> found;
-    std::vector<ULONG> tags;
-    for (auto const& prop : props) {
-        found.push_back(&prop);
-        tags.push_back(prop.tag);
-    }
-    return pack(found, tags);
+    ULONG none = 0;
+    return pack(
+        props.size(), [&](std::size_t i) { return &props[i]; }, [&](std::size_t i) { return props[i].tag; }, none);
 }
 
-SRowSet* pack_rows(std::vector<PropList> const& rows)
+SRowSet* pack_rows(const PropList* rows, std::size_t count)
 {
-    auto* set = static_cast<SRowSet*>(allocate_buffer(CbNewSRowSet(static_cast<ULONG>(rows.size()))));
+    auto* set = static_cast<SRowSet*>(allocate_buffer(CbNewSRowSet(static_cast<ULONG>(count))));
     if (!set)
         return nullptr;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         SRow* row = set->aRow + i;
         row->lpProps = pack_all(rows[i]);
         if (!row->lpProps) {
@@ -194,15 +193,8 @@ SRowSet* pack_rows(std::vector<PropList> const& rows)
         }
         row->cValues = static_cast<ULONG>(rows[i].size());
     }
-    set->cRows = static_cast<ULONG>(rows.size());
+    set->cRows = static_cast<ULONG>(count);
     return set;
-}
-
-std::optional<std::vector<ULONG>> tag_list(const SPropTagArray* tags)
-{
-    if (!tags)
-        return std::nullopt;
-    return std::vector<ULONG>(tags->aulPropTag, tags->aulPropTag + tags->cValues);
 }
 
 } // namespace device::mapi

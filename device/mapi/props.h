@@ -37,16 +37,13 @@ void put_prop(PropList& props, Prop prop);
 // The caller's value as a Prop; none for a type the store does not keep or a null pointer.
 std::optional<Prop> from_value(SPropValue const& value);
 
-// One MAPI buffer holding the values asked for, in order: a missing property becomes a
-// PT_ERROR value (MAPI_E_NOT_FOUND) with the id asked for. `missing` counts those.
-SPropValue* pack_values(std::vector<ULONG> const& tags, PropList const& props, ULONG& missing);
+// One MAPI buffer holding the values of the `count` tags asked for, in order: a missing property
+// becomes a PT_ERROR value (MAPI_E_NOT_FOUND) with the id asked for. `missing` counts those.
+SPropValue* pack_values(const ULONG* tags, std::size_t count, PropList const& props, ULONG& missing);
 // The same for every property of the list, in its order.
 SPropValue* pack_all(PropList const& props);
 
 // A row set for FreeProws: every row's values in their own buffer.
-SRowSet* pack_rows(std::vector<PropList> const& rows);
-
-// The tags of a caller's tag array; none when it is null.
-std::optional<std::vector<ULONG>> tag_list(const SPropTagArray* tags);
+SRowSet* pack_rows(const PropList* rows, std::size_t count);
 
 } // namespace device::mapi

@@ -154,17 +154,18 @@ std::string Query::text(int column) const
     return data ? std::string(data, size) : std::string();
 }
 
+// Transactions use cached statements like every other query, so that none is parsed anew.
 Transaction::Transaction(Connection& connection)
     : m_connection(connection)
     , m_guard(connection.lock())
 {
-    m_active = m_connection.execute("BEGIN IMMEDIATE");
+    m_active = Query(m_connection, "BEGIN IMMEDIATE").run();
 }
 
 Transaction::~Transaction()
 {
     if (m_active)
-        m_connection.execute("ROLLBACK");
+        Query(m_connection, "ROLLBACK").run();
 }
 
 bool Transaction::commit()
@@ -172,9 +173,9 @@ bool Transaction::commit()
     if (!m_active)
         return false;
     m_active = false;
-    if (m_connection.execute("COMMIT"))
+    if (Query(m_connection, "COMMIT").run())
         return true;
-    m_connection.execute("ROLLBACK");
+    Query(m_connection, "ROLLBACK").run();
     return false;
 }
 

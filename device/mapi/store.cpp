@@ -76,8 +76,7 @@ private:
         auto message = m_db->message(id);
         if (!message)
             return MAPI_E_NOT_FOUND;
-        auto folder = m_db->folder(message->folder);
-        if (!folder || folder->store != m_store.id)
+        if (m_db->folder_store(message->folder) != m_store.id)
             return MAPI_E_NOT_FOUND;
         if (object_type)
             *object_type = MAPI_MESSAGE;

@@ -49,24 +49,26 @@ HRESULT Table<Source>::QueryRows(LONG count, ULONG, SRowSet** rows)
     if (!rows || count < 0)
         return MAPI_E_INVALID_PARAMETER;
     *rows = nullptr;
-    auto read = m_source.read(m_position, static_cast<ULONG>(count));
-    // A test can break the entry id of the first row a query gives.
-    if (!read.empty() && !read.front().empty() && read.front().front().tag == PR_ENTRYID
-        && detail::enter("IMAPITable::PR_ENTRYID"))
-        read.front().front() = Prop::integer(PROP_TAG(PT_ERROR, PROP_ID(PR_ENTRYID)), MAPI_E_NOT_FOUND);
-    *rows = pack_rows(read);
-    if (!*rows)
+    SRowSet* read = m_source.read(m_position, static_cast<ULONG>(count));
+    if (!read)
         return MAPI_E_NOT_ENOUGH_MEMORY;
-    m_position += static_cast<ULONG>(read.size());
+    // A test can break the entry id of the first row a query gives.
+    if (read->cRows > 0 && read->aRow[0].cValues > 0 && read->aRow[0].lpProps[0].ulPropTag == PR_ENTRYID
+        && detail::enter("IMAPITable::PR_ENTRYID")) {
+        SPropValue& broken = read->aRow[0].lpProps[0];
+        broken.ulPropTag = PROP_TAG(PT_ERROR, PROP_ID(PR_ENTRYID));
+        broken.Value.err = MAPI_E_NOT_FOUND;
+    }
+    *rows = read;
+    m_position += read->cRows;
     return S_OK;
 }
 
-std::vector<PropList> RowList::read(ULONG position, ULONG count)
+SRowSet* RowList::read(ULONG position, ULONG count)
 {
-    if (position >= m_rows.size())
-        return {};
-    auto end = position + std::min<std::size_t>(count, m_rows.size() - position);
-    return std::vector<PropList>(m_rows.begin() + position, m_rows.begin() + static_cast<std::ptrdiff_t>(end));
+    std::size_t first = std::min<std::size_t>(position, m_rows.size());
+    std::size_t rows = std::min<std::size_t>(count, m_rows.size() - first);
+    return pack_rows(m_rows.data() + first, rows);
 }
 
 FolderContents::FolderContents(std::shared_ptr<MessageDb> db, std::int64_t folder)
@@ -78,15 +80,12 @@ FolderContents::FolderContents(std::shared_ptr<MessageDb> db, std::int64_t folde
 
 std::int64_t FolderContents::count() { return m_db->count_messages(m_folder, m_newest); }
 
-std::vector<PropList> FolderContents::read(ULONG position, ULONG count)
+SRowSet* FolderContents::read(ULONG position, ULONG count)
 {
     auto ids = m_continues ? m_db->message_ids(m_folder, m_newest, m_last_id, 0, count)
                            : m_db->message_ids(m_folder, m_newest, 0, position, count);
-    std::vector<PropList> rows;
-    rows.reserve(ids.size());
-    for (auto id : ids)
-        rows.push_back({ Prop::binary(PR_ENTRYID, make_entry_id(EntryKind::message, id)) });
-    if (!ids.empty()) {
+    SRowSet* rows = pack_entry_id_rows(EntryKind::message, ids);
+    if (rows && !ids.empty()) {
         m_continues = true;
         m_last_id = ids.back();
     }

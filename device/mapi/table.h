@@ -10,6 +10,9 @@
 
 namespace device::mapi {
 
+// A source gives its row count (negative on failure), forgets where a read ended when the table
+// seeks, and packs up to `count` rows from `position` into a row set for FreeProws (null when
+// memory runs out).
 template<typename Source>
 class Table final : public Object<IMAPITable> {
 public:
@@ -32,20 +35,21 @@ public:
     explicit RowList(std::vector<PropList> rows) : m_rows(std::move(rows)) { }
     std::int64_t count() { return static_cast<std::int64_t>(m_rows.size()); }
     void seek() { }
-    std::vector<PropList> read(ULONG position, ULONG count);
+    SRowSet* read(ULONG position, ULONG count);
 
 private:
     std::vector<PropList> m_rows;
 };
 
-// A folder's messages up to the newest id when the table was made, in id order. Reading on from
-// where the last page ended continues after its last id, so only the rows returned are read.
+// A folder's messages up to the newest id when the table was made, in id order, each row its
+// entry id. Reading on from where the last page ended continues after its last id, so only the
+// rows returned are read.
 class FolderContents {
 public:
     FolderContents(std::shared_ptr<MessageDb> db, std::int64_t folder);
     std::int64_t count();
     void seek() { m_continues = false; }
-    std::vector<PropList> read(ULONG position, ULONG count);
+    SRowSet* read(ULONG position, ULONG count);
 
 private:
     std::shared_ptr<MessageDb> m_db;

@@ -51,7 +51,9 @@ Ref<IMAPISession> MapiTest::log_on()
     return Ref<IMAPISession>(session);
 }
 
-Ref<IMsgStore> MapiTest::open_sms_store(IMAPISession* session)
+Ref<IMsgStore> MapiTest::open_sms_store(IMAPISession* session) { return open_store(session, u"SMS"); }
+
+Ref<IMsgStore> MapiTest::open_store(IMAPISession* session, std::u16string const& name)
 {
     IMAPITable* raw_table = nullptr;
     if (session->GetMsgStoresTable(0, &raw_table) != S_OK)
@@ -63,7 +65,7 @@ Ref<IMsgStore> MapiTest::open_sms_store(IMAPISession* session)
     Rows rows(raw_rows);
     for (ULONG i = 0; i < rows->cRows; ++i) {
         SRow const& row = rows->aRow[i];
-        if (row.cValues < 2 || std::u16string(row.lpProps[1].Value.lpszW) != u"SMS")
+        if (row.cValues < 2 || std::u16string(row.lpProps[1].Value.lpszW) != name)
             continue;
         IMsgStore* store = nullptr;
         auto const& id = row.lpProps[0].Value.bin;

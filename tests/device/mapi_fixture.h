@@ -45,6 +45,8 @@ protected:
     // Logs on anew (a second session of this process).
     Ref<IMAPISession> log_on();
     Ref<IMsgStore> open_sms_store(IMAPISession* session);
+    // The store of the session's store table with this display name.
+    Ref<IMsgStore> open_store(IMAPISession* session, std::u16string const& name);
     Ref<IMAPIFolder> open_folder(IMsgStore* store, ULONG tag);
 
     IMAPIFolder* inbox() { return m_inbox.get(); }
