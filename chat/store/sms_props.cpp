@@ -5,6 +5,8 @@
 #include <foundation/text/string_utils.h>
 #include <foundation/time/time_zone.h>
 
+#include <device/time.h>
+
 namespace {
 
 // One minute in FileTime ticks of 100 ns.
@@ -37,7 +39,19 @@ bool get_message_flags(IMessage* message, std::uint32_t& flags)
     return true;
 }
 
-bool get_time_tag(IMessage* message, ULONG tag, FileTime& time)
+int TimeZoneBias::minutes()
+{
+    constexpr DWORD lifetime_ms = 20;
+    DWORD const now = GetTickCount();
+    if (!m_read || now - m_read_at >= lifetime_ms) {
+        m_minutes = time_zone_bias();
+        m_read_at = now;
+        m_read = true;
+    }
+    return m_minutes;
+}
+
+bool get_time_tag(IMessage* message, ULONG tag, TimeZoneBias& bias, FileTime& time)
 {
     HRESULT result = S_OK;
     auto value = get_prop(message, tag, result);
@@ -45,7 +59,7 @@ bool get_time_tag(IMessage* message, ULONG tag, FileTime& time)
         get_log() << u"error in get_time_tag " << decimal(tag) << u"\n";
         return false;
     }
-    time = utc_to_local(FileTime(value->Value.ft));
+    time = utc_to_local(FileTime(value->Value.ft), bias.minutes());
     return true;
 }
 
@@ -57,7 +71,10 @@ bool get_text_tag(IMessage* message, ULONG tag, std::u16string& text)
         get_log() << u"error in get_text_tag " << decimal(tag) << u"\n";
         return false;
     }
-    text = remove_chars(value->Value.lpszW, u"\r");
+    text.assign(value->Value.lpszW);
+    // Most texts have no carriage return: they are taken as they are.
+    if (text.find(u'\r') != std::u16string::npos)
+        text = remove_chars(text, u"\r");
     return true;
 }
 
@@ -79,12 +96,12 @@ void set_unicode_property(IMessage* message)
     message->SetProps(1, &value, nullptr);
 }
 
-FileTime utc_to_local(FileTime const& utc)
+FileTime utc_to_local(FileTime const& utc, int bias)
 {
-    return FileTime::from_ticks(utc.ticks() - time_zone_bias() * ticks_per_minute);
+    return FileTime::from_ticks(utc.ticks() - bias * ticks_per_minute);
 }
 
-FileTime local_to_utc(FileTime const& local)
+FileTime local_to_utc(FileTime const& local, int bias)
 {
-    return FileTime::from_ticks(local.ticks() + time_zone_bias() * ticks_per_minute);
+    return FileTime::from_ticks(local.ticks() + bias * ticks_per_minute);
 }

@@ -6,6 +6,7 @@
 #include <chat/store/sms_com_ptr.h>
 #include <chat/store/sms_mapi_buffer.h>
 #include <chat/store/sms_message.h>
+#include <chat/store/sms_props.h>
 
 #include <device/mapi.h>
 
@@ -100,4 +101,5 @@ private:
     std::unique_ptr<MapiSession> m_session;
     std::array<std::unique_ptr<MapiFolder>, sms_folder_total> m_folders;
     MapiFolder m_no_folder;
+    TimeZoneBias m_bias;
 };
