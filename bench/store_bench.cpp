@@ -98,8 +98,9 @@ private:
         };
         m_count = prepare("SELECT COUNT(*) FROM messages WHERE folder = ?1");
         m_ids = prepare("SELECT id FROM messages WHERE folder = ?1 ORDER BY id");
-        m_props = prepare("SELECT tag, value FROM props WHERE message = ?1");
-        m_recipients = prepare("SELECT tag, value FROM recipients WHERE message = ?1 ORDER BY position, seq");
+        m_props = prepare("SELECT m.folder, m.submitted, p.tag, p.value FROM messages m "
+                          "LEFT JOIN props p ON p.message = m.id WHERE m.id = ?1");
+        m_recipients = prepare("SELECT position, tag, value FROM recipients WHERE message = ?1 ORDER BY position, seq");
         sqlite3_stmt* folders = prepare("SELECT f.id FROM folders f JOIN stores s ON s.id = f.store "
                                         "WHERE s.kind = 'sms' AND f.role BETWEEN 1 AND 4 ORDER BY f.role");
         while (sqlite3_step(folders) == SQLITE_ROW)
@@ -135,28 +136,43 @@ std::int64_t count_rows(sqlite3_stmt* count, std::int64_t folder)
     return rows;
 }
 
-// The message as the reference reads it: every property row, and the recipients of a sent one.
+// The message as the reference reads it: the rows the store reads, which are its message row
+// (folder and submission) with every property row, and the recipient rows of a sent one.
 void read_plain(StoreFixture const& fixture, std::int64_t id, SmsMessage& message)
 {
     sqlite3_stmt* props = fixture.props();
     sqlite3_bind_int64(props, 1, id);
+    bool first = true;
     while (sqlite3_step(props) == SQLITE_ROW) {
-        auto tag = static_cast<ULONG>(sqlite3_column_int64(props, 0));
+        if (first) {
+            benchmark::DoNotOptimize(sqlite3_column_int64(props, 0));
+            benchmark::DoNotOptimize(sqlite3_column_int64(props, 1));
+            first = false;
+        }
+        auto tag = static_cast<ULONG>(sqlite3_column_int64(props, 2));
         switch (tag) {
         case PR_SUBJECT:
-            message.body = text_column(props, 1);
+            message.body = text_column(props, 3);
             break;
         case PR_SENDER_NAME:
-            message.sender.name = text_column(props, 1);
+            message.sender.name = text_column(props, 3);
             break;
         case PR_SENDER_EMAIL_ADDRESS:
-            message.sender.address = text_column(props, 1);
+            message.sender.address = text_column(props, 3);
             break;
+        case PR_MESSAGE_CLASS: {
+            auto message_class = text_column(props, 3);
+            if (message_class == u"REPORT.IPM.SMStext.DR")
+                message.report_kind = report_delivery;
+            else if (message_class == u"REPORT.IPM.SMStext.NDR")
+                message.report_kind = report_non_delivery;
+            break;
+        }
         case PR_MESSAGE_FLAGS:
-            message.flags = static_cast<std::uint32_t>(sqlite3_column_int64(props, 1));
+            message.flags = static_cast<std::uint32_t>(sqlite3_column_int64(props, 3));
             break;
         case PR_MESSAGE_DELIVERY_TIME:
-            message.time = FileTime::from_ticks(sqlite3_column_int64(props, 1));
+            message.time = FileTime::from_ticks(sqlite3_column_int64(props, 3));
             break;
         default:
             break;
@@ -167,15 +183,18 @@ void read_plain(StoreFixture const& fixture, std::int64_t id, SmsMessage& messag
         return;
     sqlite3_stmt* recipients = fixture.recipients();
     sqlite3_bind_int64(recipients, 1, id);
-    MessageParty party;
+    std::int64_t position = -1;
     while (sqlite3_step(recipients) == SQLITE_ROW) {
-        auto tag = static_cast<ULONG>(sqlite3_column_int64(recipients, 0));
+        if (sqlite3_column_int64(recipients, 0) != position) {
+            position = sqlite3_column_int64(recipients, 0);
+            message.recipients.emplace_back();
+        }
+        auto tag = static_cast<ULONG>(sqlite3_column_int64(recipients, 1));
         if (tag == PR_DISPLAY_NAME)
-            party.name = text_column(recipients, 1);
+            message.recipients.back().name = text_column(recipients, 2);
         else if (tag == PR_EMAIL_ADDRESS)
-            party.address = text_column(recipients, 1);
+            message.recipients.back().address = text_column(recipients, 2);
     }
-    message.recipients.push_back(party);
     sqlite3_reset(recipients);
 }
 
