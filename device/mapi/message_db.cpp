@@ -2,6 +2,7 @@
 
 #include "../core/state.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace device::mapi {
@@ -284,14 +285,40 @@ std::int64_t MessageDb::newest_message_id()
     return query.step() ? query.integer(0) : 0;
 }
 
+std::optional<MessageDb::Version> MessageDb::version()
+{
+    Query query(*m_connection, "PRAGMA data_version");
+    if (!query.step())
+        return std::nullopt;
+    return Version { query.integer(0), m_connection->total_changes() };
+}
+
 std::int64_t MessageDb::count_messages(std::int64_t folder, std::int64_t newest)
 {
+    // A poll asks the same counts of an unchanged store again and again: a count is kept until
+    // the database moves, which one small query tells. The version is read before counting, so a
+    // commit in between makes the next call count again.
+    std::lock_guard guard(m_connection->lock());
+    auto now = version();
+    auto kept = std::find_if(m_counts.begin(), m_counts.end(), [&](auto const& c) { return c.folder == folder; });
+    if (now && kept != m_counts.end() && kept->newest == newest && kept->version == *now)
+        return kept->count;
     // All of the folder less the few that came after the snapshot: the first count reads the
     // folder's index alone, the second only the newest entries.
     Query query(*m_connection,
         "SELECT (SELECT COUNT(*) FROM messages WHERE folder = ?1) "
         "- (SELECT COUNT(*) FROM messages WHERE folder = ?1 AND id > ?2)");
-    return query.bind(1, folder).bind(2, newest).step() ? query.integer(0) : -1;
+    if (!query.bind(1, folder).bind(2, newest).step())
+        return -1;
+    std::int64_t count = query.integer(0);
+    if (now) {
+        FolderCount counted { folder, newest, count, *now };
+        if (kept != m_counts.end())
+            *kept = counted;
+        else
+            m_counts.push_back(counted);
+    }
+    return count;
 }
 
 std::vector<std::int64_t> MessageDb::message_ids(std::int64_t folder, std::int64_t newest, std::int64_t after,

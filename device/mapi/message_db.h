@@ -100,13 +100,30 @@ public:
     std::optional<ULONG> named_property(GUID const& set, ULONG kind, std::vector<std::uint8_t> const& name, bool create);
 
 private:
+    // Where the database stands: a commit of another connection moves PRAGMA data_version, a
+    // row changed by this one moves its total of changes.
+    struct Version {
+        std::int64_t data { 0 };
+        std::int64_t changes { 0 };
+        bool operator==(Version const& other) const { return data == other.data && changes == other.changes; }
+    };
+    struct FolderCount {
+        std::int64_t folder { 0 };
+        std::int64_t newest { 0 };
+        std::int64_t count { 0 };
+        Version version;
+    };
+
     bool layout();
     bool write_props(std::int64_t message, PropList const& props);
     std::vector<FolderRecord> const& folders();
+    std::optional<Version> version();
 
     std::unique_ptr<Connection> m_connection;
     std::vector<FolderRecord> m_folders;
     std::optional<std::int64_t> m_sms_inbox;
+    // The last count of each folder, good while the database stays where it was.
+    std::vector<FolderCount> m_counts;
 };
 
 } // namespace device::mapi

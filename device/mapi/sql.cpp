@@ -35,6 +35,7 @@ bool Connection::execute(const char* sql)
 
 std::int64_t Connection::last_insert_id() const { return sqlite3_last_insert_rowid(m_db); }
 int Connection::changes() const { return sqlite3_changes(m_db); }
+std::int64_t Connection::total_changes() const { return sqlite3_total_changes64(m_db); }
 
 sqlite3_stmt* Connection::statement(const char* sql)
 {

@@ -64,6 +64,8 @@ public:
     bool execute(const char* sql);
     std::int64_t last_insert_id() const;
     int changes() const;
+    // Rows this connection has inserted, changed or deleted since it opened.
+    std::int64_t total_changes() const;
 
     // Held by every user of the connection for the length of its statements or transaction.
     std::recursive_mutex& lock() { return m_lock; }

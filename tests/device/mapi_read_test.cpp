@@ -1,12 +1,93 @@
-// Reading through the message store: a store opens only its own messages, and recipient rows
-// carry their row numbers.
+// Reading through the message store: row counts follow every change, a store opens only its own
+// messages, and recipient rows carry their row numbers.
 #include "mapi_fixture.h"
+
+#include <device/control.h>
+
+#include <functional>
 
 using namespace mapi_test;
 
 namespace {
 
-class MapiReadTest : public MapiTest { };
+class MapiReadTest : public MapiTest {
+protected:
+    static ULONG row_count(IMAPITable* table)
+    {
+        ULONG count = 0;
+        EXPECT_EQ(table->GetRowCount(0, &count), S_OK);
+        return count;
+    }
+
+    // The row count of a new contents table of the folder.
+    static ULONG row_count(IMAPIFolder* folder)
+    {
+        IMAPITable* raw_table = nullptr;
+        if (folder->GetContentsTable(0, &raw_table) != S_OK)
+            return ULONG(-1);
+        Ref<IMAPITable> table(raw_table);
+        return row_count(table.get());
+    }
+
+    static ULONG listed(const char* folder) { return static_cast<ULONG>(device::list_sms(folder)->size()); }
+
+    void submit_one()
+    {
+        auto message = create(outbox(), { long_value(PR_MESSAGE_FLAGS, MSGFLAG_FROMME | MSGFLAG_UNSENT) });
+        ASSERT_EQ(message->SubmitMessage(0), S_OK);
+    }
+};
+
+TEST_F(MapiReadTest, RowCountsFollowEveryChange)
+{
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    Change const changes[] = {
+        { "nothing", [] {} },
+        { "delivered here", [] { device::deliver_sms(u"+1", u"", u"one"); } },
+        { "delivered by another process",
+            [this] { ASSERT_EQ(test::run_tool(device.root(), { "deliver", "--from", "+2", "--text", "two" }), 0); } },
+        { "deleted",
+            [this] {
+                auto ids = contents(inbox());
+                SBinary doomed { static_cast<ULONG>(ids[0].size()), ids[0].data() };
+                ENTRYLIST list { 1, &doomed };
+                ASSERT_EQ(inbox()->DeleteMessages(&list, 0, nullptr, 0), S_OK);
+            } },
+        { "submitted", [this] { submit_one(); } },
+        { "sent here", [] { ASSERT_TRUE(device::run_transport(false)); } },
+        { "submitted again", [this] { submit_one(); } },
+        { "sent by another process", [this] { ASSERT_EQ(test::run_tool(device.root(), { "transport" }), 0); } },
+    };
+    for (auto const& change : changes) {
+        change.make();
+        EXPECT_EQ(row_count(inbox()), listed("inbox")) << change.what;
+        EXPECT_EQ(row_count(outbox()), listed("outbox")) << change.what;
+        EXPECT_EQ(row_count(sent()), listed("sent")) << change.what;
+    }
+    EXPECT_EQ(listed("inbox"), 1u);
+    EXPECT_EQ(listed("sent"), 2u);
+}
+
+TEST_F(MapiReadTest, EachTableCountsItsOwnSnapshot)
+{
+    device::deliver_sms(u"+1", u"", u"one");
+    IMAPITable* raw_older = nullptr;
+    ASSERT_EQ(inbox()->GetContentsTable(0, &raw_older), S_OK);
+    Ref<IMAPITable> older(raw_older);
+    EXPECT_EQ(row_count(older.get()), 1u);
+
+    device::deliver_sms(u"+2", u"", u"two");
+    IMAPITable* raw_newer = nullptr;
+    ASSERT_EQ(inbox()->GetContentsTable(0, &raw_newer), S_OK);
+    Ref<IMAPITable> newer(raw_newer);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(row_count(newer.get()), 2u);
+        EXPECT_EQ(row_count(older.get()), 1u) << "the later message is not in the older table";
+    }
+}
 
 TEST_F(MapiReadTest, AStoreOpensOnlyItsOwnMessages)
 {
