@@ -43,7 +43,7 @@ public:
         auto id = m_db->create_message(m_folder.id, props);
         if (!id)
             return MAPI_E_CALL_FAILED;
-        return hand_out(make_message(m_db, MessageRecord { *id, m_folder.id, false, std::move(props) }), iid, message);
+        return hand_out(make_message(m_db, MessageRecord { *id, m_folder.id, false, std::move(props), {} }), iid, message);
     }
 
     HRESULT DeleteMessages(ENTRYLIST* messages, ULONG_PTR, IMAPIProgress*, ULONG) override

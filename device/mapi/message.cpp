@@ -1,5 +1,5 @@
-// A message: its properties are read once when it is opened and every write goes straight to
-// the database (the phone has no SaveChanges), whatever flags it was opened with.
+// A message: its properties and recipients are read once when it is opened, and every write
+// goes straight to the database (the phone has no SaveChanges), whatever flags it was opened with.
 #include "entry_id.h"
 #include "objects.h"
 #include "prop_object.h"
@@ -33,6 +33,7 @@ public:
         , m_id(record.id)
         , m_folder(record.folder)
         , m_props(std::move(record.props))
+        , m_recipients(std::move(record.recipients))
     {
         m_props.push_back(Prop::binary(PR_ENTRYID, make_entry_id(EntryKind::message, m_id)));
     }
@@ -43,7 +44,10 @@ public:
             return MAPI_E_CALL_FAILED;
         if (!table)
             return MAPI_E_INVALID_PARAMETER;
-        *table = new RowTable(RowList(m_db->recipients(m_id, PR_ROWID)));
+        // The recipients read with the message fill its first table; a later one reads them anew.
+        auto rows = m_recipients ? std::move(*m_recipients) : m_db->recipients(m_id);
+        m_recipients.reset();
+        *table = new RowTable(RowList(std::move(rows)));
         return S_OK;
     }
 
@@ -63,7 +67,10 @@ public:
                 return MAPI_E_INVALID_PARAMETER;
             entries.push_back(std::move(*props));
         }
-        return m_db->add_recipients(m_id, entries) ? S_OK : MAPI_E_NOT_FOUND;
+        if (!m_db->add_recipients(m_id, entries))
+            return MAPI_E_NOT_FOUND;
+        m_recipients.reset();
+        return S_OK;
     }
 
     HRESULT SubmitMessage(ULONG) override
@@ -98,6 +105,7 @@ private:
     std::int64_t m_id;
     std::int64_t m_folder;
     PropList m_props;
+    std::optional<std::vector<PropList>> m_recipients;
 };
 
 } // namespace

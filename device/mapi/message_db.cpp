@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <tuple>
 
 namespace device::mapi {
 namespace {
@@ -76,6 +77,31 @@ Prop read_value(Query& query, int tag_column, int value_column)
     else
         prop.number = query.integer(value_column);
     return prop;
+}
+
+// One value of a recipient as the recipients table keeps it.
+struct RecipientValue {
+    std::int64_t position { 0 };
+    std::int64_t seq { 0 };
+    Prop prop;
+};
+
+// The rows of a recipient table: PR_ROWID with the row number, then the recipient's values.
+std::vector<PropList> recipient_rows(std::vector<RecipientValue> values)
+{
+    std::sort(values.begin(), values.end(),
+        [](auto const& a, auto const& b) { return std::tie(a.position, a.seq) < std::tie(b.position, b.seq); });
+    std::vector<PropList> rows;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i == 0 || values[i].position != values[i - 1].position) {
+            rows.emplace_back();
+            // Room for the row number and the four values every recipient of the program has.
+            rows.back().reserve(5);
+            rows.back().push_back(Prop::integer(PR_ROWID, static_cast<std::int64_t>(rows.size() - 1)));
+        }
+        rows.back().push_back(std::move(values[i].prop));
+    }
+    return rows;
 }
 
 StoreRecord read_store(Query& query)
@@ -259,22 +285,30 @@ std::optional<std::int64_t> MessageDb::sms_inbox()
 
 std::optional<MessageRecord> MessageDb::message(std::int64_t id)
 {
+    // The message row with its properties (kind 0), and its recipients (kind 1), in one statement.
     Query query(*m_connection,
-        "SELECT m.folder, m.submitted, p.tag, p.value FROM messages m "
-        "LEFT JOIN props p ON p.message = m.id WHERE m.id = ?1");
+        "SELECT 0, m.folder, m.submitted, p.tag, p.value FROM messages m "
+        "LEFT JOIN props p ON p.message = m.id WHERE m.id = ?1 "
+        "UNION ALL SELECT 1, position, seq, tag, value FROM recipients WHERE message = ?1");
     query.bind(1, id);
     std::optional<MessageRecord> record;
+    std::vector<RecipientValue> recipients;
     while (query.step()) {
+        if (query.integer(0) != 0) {
+            recipients.push_back({ query.integer(1), query.integer(2), read_value(query, 3, 4) });
+            continue;
+        }
         if (!record) {
-            record = MessageRecord { id, query.integer(0), query.integer(1) != 0, {} };
+            record = MessageRecord { id, query.integer(1), query.integer(2) != 0, {}, {} };
             // Room for what an SMS has, and the entry id an opened message adds.
             record->props.reserve(12);
         }
-        if (!query.is_null(2))
-            record->props.push_back(read_value(query, 2, 3));
+        if (!query.is_null(3))
+            record->props.push_back(read_value(query, 3, 4));
     }
-    if (query.failed())
+    if (query.failed() || !record)
         return std::nullopt;
+    record->recipients = recipient_rows(std::move(recipients));
     return record;
 }
 
@@ -379,24 +413,15 @@ bool MessageDb::set_props(std::int64_t message, PropList const& props)
     return write_props(message, props) && transaction.commit();
 }
 
-std::vector<PropList> MessageDb::recipients(std::int64_t message, ULONG row_id)
+std::vector<PropList> MessageDb::recipients(std::int64_t message)
 {
-    std::vector<PropList> result;
-    Query query(*m_connection, "SELECT position, tag, value FROM recipients WHERE message = ?1 ORDER BY position, seq");
+    std::vector<RecipientValue> values;
+    Query query(*m_connection,
+        "SELECT position, seq, tag, value FROM recipients WHERE message = ?1 ORDER BY position, seq");
     query.bind(1, message);
-    std::int64_t position = -1;
-    while (query.step()) {
-        if (result.empty() || query.integer(0) != position) {
-            position = query.integer(0);
-            result.emplace_back();
-            // Room for the id and the four properties every recipient of the program has.
-            result.back().reserve(5);
-            if (row_id)
-                result.back().push_back(Prop::integer(row_id, static_cast<std::int64_t>(result.size() - 1)));
-        }
-        result.back().push_back(read_value(query, 1, 2));
-    }
-    return result;
+    while (query.step())
+        values.push_back({ query.integer(0), query.integer(1), read_value(query, 2, 3) });
+    return recipient_rows(std::move(values));
 }
 
 bool MessageDb::add_recipients(std::int64_t message, std::vector<PropList> const& entries)

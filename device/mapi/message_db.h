@@ -45,6 +45,8 @@ struct MessageRecord {
     std::int64_t folder { 0 };
     bool submitted { false };
     PropList props;
+    // The rows of its recipient table (see recipients()).
+    std::vector<PropList> recipients;
 };
 
 class MessageDb {
@@ -71,6 +73,7 @@ public:
     // The SMS store's inbox, whose unread messages the phone counts.
     std::optional<std::int64_t> sms_inbox();
 
+    // The message with its properties and recipients, read together.
     std::optional<MessageRecord> message(std::int64_t id);
     // The highest message id given so far: a table's snapshot sees the messages up to it.
     std::int64_t newest_message_id();
@@ -83,9 +86,9 @@ public:
     std::optional<std::int64_t> create_message(std::int64_t folder, PropList const& props);
     // Writes the properties of an existing message (in one transaction); false when it is gone.
     bool set_props(std::int64_t message, PropList const& props);
-    // The recipients in order, each its properties; with a `row_id` tag, each starts with that
-    // property holding its row number (the recipient table's PR_ROWID).
-    std::vector<PropList> recipients(std::int64_t message, ULONG row_id = 0);
+    // The recipients in order, each as a row of the recipient table: PR_ROWID with its row
+    // number, then its properties.
+    std::vector<PropList> recipients(std::int64_t message);
     bool add_recipients(std::int64_t message, std::vector<PropList> const& entries);
     // Deletes those of the ids that are messages of the folder; the number deleted.
     std::size_t delete_messages(std::int64_t folder, std::vector<std::int64_t> const& ids);

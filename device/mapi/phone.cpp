@@ -62,7 +62,7 @@ std::vector<SmsParty> parties(std::vector<PropList> const& recipients)
     return result;
 }
 
-StoredSms stored_sms(MessageDb& db, FolderRole role, MessageRecord const& record)
+StoredSms stored_sms(FolderRole role, MessageRecord const& record)
 {
     StoredSms sms;
     sms.folder = folder_role_name(role);
@@ -76,7 +76,7 @@ StoredSms stored_sms(MessageDb& db, FolderRole role, MessageRecord const& record
         sms.time_ms = time->number / k_ticks_per_ms - detail::k_unix_epoch_ticks / k_ticks_per_ms;
     sms.message_class = text_of(record.props, PR_MESSAGE_CLASS);
     sms.sender = { text_of(record.props, PR_SENDER_NAME), text_of(record.props, PR_SENDER_EMAIL_ADDRESS) };
-    sms.recipients = parties(db.recipients(record.id));
+    sms.recipients = parties(record.recipients);
     sms.body = text_of(record.props, PR_SUBJECT);
     sms.submitted = record.submitted;
     return sms;
@@ -129,7 +129,7 @@ std::optional<TransportResult> run_transport(bool reports)
         result.sent.push_back(make_entry_id(EntryKind::message, id));
         if (!reports || number_of(message->props, PR_PROOF_OF_DELIVERY_REQUESTED) == 0)
             continue;
-        for (auto const& recipient : parties(db->recipients(id))) {
+        for (auto const& recipient : parties(message->recipients)) {
             auto report = db->create_message(*inbox,
                 incoming_props(recipient, u"Message to " + recipient.address + u" delivered", k_report_class, now));
             if (report)
@@ -161,7 +161,7 @@ std::optional<std::vector<StoredSms>> list_sms(std::string const& folder)
             return std::nullopt;
         for (auto message_id : db->message_ids(*id, everything, 0, 0, everything)) {
             if (auto record = db->message(message_id))
-                result.push_back(stored_sms(*db, role, *record));
+                result.push_back(stored_sms(role, *record));
         }
     }
     return result;

@@ -113,7 +113,7 @@ TEST_F(MapiReadTest, AStoreOpensOnlyItsOwnMessages)
     EXPECT_EQ(text_of(message.get(), PR_SUBJECT), body);
 }
 
-TEST_F(MapiReadTest, RecipientRowsStartWithTheirRowNumber)
+TEST_F(MapiReadTest, RecipientRowsStartWithTheirRowNumberInEveryTable)
 {
     auto message = create(outbox(), {});
     std::u16string const addresses[] = { u"+1", u"+2", u"+3" };
@@ -128,21 +128,28 @@ TEST_F(MapiReadTest, RecipientRowsStartWithTheirRowNumber)
         MAPIFreeBuffer(list);
     }
 
-    IMAPITable* raw_table = nullptr;
-    ASSERT_EQ(message->GetRecipientTable(0, &raw_table), S_OK);
-    Ref<IMAPITable> table(raw_table);
-    ASSERT_EQ(table->SeekRow(BOOKMARK_BEGINNING, 1, nullptr), S_OK);
-    SRowSet* raw_rows = nullptr;
-    ASSERT_EQ(table->QueryRows(10, 0, &raw_rows), S_OK);
-    Rows rows(raw_rows);
-    ASSERT_EQ(rows->cRows, 2u);
-    for (ULONG i = 0; i < rows->cRows; ++i) {
-        SRow const& row = rows->aRow[i];
-        ASSERT_EQ(row.cValues, 3u);
-        EXPECT_EQ(row.lpProps[0].ulPropTag, PR_ROWID);
-        EXPECT_EQ(row.lpProps[0].Value.l, LONG(i + 1));
-        EXPECT_EQ(row.lpProps[2].ulPropTag, PR_EMAIL_ADDRESS);
-        EXPECT_EQ(std::u16string(row.lpProps[2].Value.lpszW), addresses[i + 1]);
+    // The message as made and as opened anew; each asked for two tables.
+    auto reopened = open(entry_id_of(message.get()));
+    ASSERT_TRUE(reopened);
+    for (IMessage* object : { message.get(), reopened.get() }) {
+        for (int table_number = 0; table_number < 2; ++table_number) {
+            IMAPITable* raw_table = nullptr;
+            ASSERT_EQ(object->GetRecipientTable(0, &raw_table), S_OK);
+            Ref<IMAPITable> table(raw_table);
+            ASSERT_EQ(table->SeekRow(BOOKMARK_BEGINNING, 1, nullptr), S_OK);
+            SRowSet* raw_rows = nullptr;
+            ASSERT_EQ(table->QueryRows(10, 0, &raw_rows), S_OK);
+            Rows rows(raw_rows);
+            ASSERT_EQ(rows->cRows, 2u) << "table " << table_number;
+            for (ULONG i = 0; i < rows->cRows; ++i) {
+                SRow const& row = rows->aRow[i];
+                ASSERT_EQ(row.cValues, 3u);
+                EXPECT_EQ(row.lpProps[0].ulPropTag, PR_ROWID);
+                EXPECT_EQ(row.lpProps[0].Value.l, LONG(i + 1));
+                EXPECT_EQ(row.lpProps[2].ulPropTag, PR_EMAIL_ADDRESS);
+                EXPECT_EQ(std::u16string(row.lpProps[2].Value.lpszW), addresses[i + 1]);
+            }
+        }
     }
 }
 
