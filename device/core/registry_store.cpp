@@ -1,6 +1,6 @@
 #include "registry_store.h"
 
-#include "../mapi/sql.h"
+#include "sql.h"
 #include "letter_case.h"
 #include "state.h"
 
@@ -9,9 +9,9 @@
 namespace device::detail {
 namespace {
 
-using device::mapi::Connection;
-using device::mapi::Query;
-using device::mapi::Transaction;
+using device::sql::Connection;
+using device::sql::Query;
+using device::sql::Transaction;
 
 constexpr LONG ERROR_REGISTRY_DATABASE = 1009; // ERROR_BADDB
 constexpr LONG ERROR_KEY_GONE = 1018;          // ERROR_KEY_DELETED

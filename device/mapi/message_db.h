@@ -3,7 +3,7 @@
 #pragma once
 
 #include "props.h"
-#include "sql.h"
+#include "../core/sql.h"
 
 #include <device/com.h>
 
@@ -14,6 +14,10 @@
 #include <vector>
 
 namespace device::mapi {
+
+using sql::Connection;
+using sql::Query;
+using sql::Transaction;
 
 enum class FolderRole : int {
     root = 0,

@@ -12,7 +12,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace device::mapi {
+namespace device::sql {
 
 class Connection;
 
@@ -98,4 +98,4 @@ private:
     bool m_active { false };
 };
 
-} // namespace device::mapi
+} // namespace device::sql

@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 
-namespace device::mapi {
+namespace device::sql {
 
 std::unique_ptr<Connection> Connection::open(std::string const& path)
 {
@@ -180,4 +180,4 @@ bool Transaction::commit()
     return false;
 }
 
-} // namespace device::mapi
+} // namespace device::sql
