@@ -1,5 +1,6 @@
 // The chat cache against the plain cost of its bytes (writing and reading the same file image
 // with the host's own file calls), and its load against the same records decoded by plain code.
+#include "bench_device.h"
 #include "compare.h"
 
 #include <chat/store/chat_cache.h>
@@ -31,12 +32,7 @@ class CacheFixture {
 public:
     CacheFixture()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "parvela-bench-cache-XXXXXX").string();
-        if (!mkdtemp(pattern.data()) || !device::init_root(pattern))
-            std::abort();
-        m_root = pattern;
-        device::set_root(m_root);
-        device::set_module_path(u"\\Program Files\\Quor\\Parvela\\Parvela.exe");
+        bench::device_root();
         m_cache = device::host_path(expand_path(cache_file_path));
         std::filesystem::create_directories(std::filesystem::path(m_cache).parent_path());
         m_reference = m_cache + ".reference";
@@ -67,19 +63,11 @@ public:
         ::close(fd);
     }
 
-    ~CacheFixture()
-    {
-        device::set_root({});
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
-    }
-
     ChatList const& chats() const { return m_chats; }
     std::string const& image() const { return m_image; }
     std::string const& reference_path() const { return m_reference; }
 
 private:
-    std::string m_root;
     std::string m_cache;
     std::string m_reference;
     std::string m_image;

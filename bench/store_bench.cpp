@@ -1,5 +1,6 @@
 // The SMS store read through SmsStore and the phone's MAPI, against plain SQLite reads of the
 // same rows of system/messages.db.
+#include "bench_device.h"
 #include "compare.h"
 
 #include <chat/store/sms_store.h>
@@ -34,9 +35,6 @@ public:
         for (auto* statement : { m_count, m_ids, m_props, m_recipients })
             sqlite3_finalize(statement);
         sqlite3_close(m_db);
-        device::set_root({});
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
     }
 
     sqlite3_stmt* count() const { return m_count; }
@@ -48,11 +46,7 @@ public:
 private:
     StoreFixture()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "parvela-store-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()) || !device::init_root(pattern))
-            throw std::runtime_error("cannot make a device root");
-        m_root = pattern;
-        device::set_root(m_root);
+        m_root = bench::device_root();
         fill();
         open_reference();
     }
