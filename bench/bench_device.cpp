@@ -21,9 +21,10 @@ public:
         device::set_module_path(u"\\Program Files\\Quor\\Parvela\\Parvela.exe");
     }
 
+    // The root is not deselected: the device's own lazily made state may already be gone at this
+    // point of the exit, and deselecting would run its hooks. Removing the folder is enough.
     ~BenchDevice()
     {
-        device::set_root({});
         std::error_code ignored;
         std::filesystem::remove_all(m_root, ignored);
     }
