@@ -5,8 +5,6 @@
 #include <foundation/text/string_utils.h>
 #include <foundation/time/time_zone.h>
 
-#include <device/time.h>
-
 namespace {
 
 // One minute in FileTime ticks of 100 ns.
@@ -39,19 +37,7 @@ bool get_message_flags(IMessage* message, std::uint32_t& flags)
     return true;
 }
 
-int TimeZoneBias::minutes()
-{
-    constexpr DWORD lifetime_ms = 20;
-    DWORD const now = GetTickCount();
-    if (!m_read || now - m_read_at >= lifetime_ms) {
-        m_minutes = time_zone_bias();
-        m_read_at = now;
-        m_read = true;
-    }
-    return m_minutes;
-}
-
-bool get_time_tag(IMessage* message, ULONG tag, TimeZoneBias& bias, FileTime& time)
+bool get_time_tag(IMessage* message, ULONG tag, FileTime& time)
 {
     HRESULT result = S_OK;
     auto value = get_prop(message, tag, result);
@@ -59,7 +45,7 @@ bool get_time_tag(IMessage* message, ULONG tag, TimeZoneBias& bias, FileTime& ti
         get_log() << u"error in get_time_tag " << decimal(tag) << u"\n";
         return false;
     }
-    time = utc_to_local(FileTime(value->Value.ft), bias.minutes());
+    time = utc_to_local(FileTime(value->Value.ft), time_zone_bias());
     return true;
 }
 

@@ -16,20 +16,8 @@ MapiBuffer<SPropValue> get_prop(IMAPIProp* object, ULONG tag, HRESULT& result);
 
 // Logs "error PR_MESSAGE_FLAGS, code" + the result when missing.
 bool get_message_flags(IMessage* message, std::uint32_t& flags);
-// The device's time-zone bias in minutes for reading many messages: read again once the value is
-// 20 ms old, as often as the device looks at its own configuration, rather than per message.
-class TimeZoneBias {
-public:
-    int minutes();
-
-private:
-    bool m_read { false };
-    DWORD m_read_at { 0 };
-    int m_minutes { 0 };
-};
-
 // The store's UTC time as local time. Logs "error in get_time_tag " + the tag when missing.
-bool get_time_tag(IMessage* message, ULONG tag, TimeZoneBias& bias, FileTime& time);
+bool get_time_tag(IMessage* message, ULONG tag, FileTime& time);
 // The text without carriage returns. Logs "error in get_text_tag " + the tag when missing.
 bool get_text_tag(IMessage* message, ULONG tag, std::u16string& text);
 // Sets the named property "SMS:Unicode" (PS_MAPI) to TRUE, made when needed; failures are silent.

@@ -86,8 +86,8 @@ bool SmsStore::read_sms(Blob const& entry_id, SmsMessage& message)
     message.entry_id = entry_id;
     if (!get_message_flags(item.get(), message.flags) || !get_text_tag(item.get(), PR_SUBJECT, message.body))
         return false;
-    if (!get_time_tag(item.get(), PR_MESSAGE_DELIVERY_TIME, m_bias, message.time)
-        && !get_time_tag(item.get(), PR_LAST_MODIFICATION_TIME, m_bias, message.time))
+    if (!get_time_tag(item.get(), PR_MESSAGE_DELIVERY_TIME, message.time)
+        && !get_time_tag(item.get(), PR_LAST_MODIFICATION_TIME, message.time))
         return false;
 
     if (!is_incoming(message)) {

@@ -101,5 +101,4 @@ private:
     std::unique_ptr<MapiSession> m_session;
     std::array<std::unique_ptr<MapiFolder>, sms_folder_total> m_folders;
     MapiFolder m_no_folder;
-    TimeZoneBias m_bias;
 };

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
@@ -31,7 +32,8 @@ struct ConfigCache {
     std::mutex lock;
     FileStamp stamp;
     std::chrono::steady_clock::time_point checked;
-    std::map<std::string, std::string> values;
+    // Replaced whole on a change, so a reader's snapshot stays as it was.
+    std::shared_ptr<detail::ConfigValues const> values = std::make_shared<detail::ConfigValues const>();
 };
 
 // How long a read of the file stays current. Changes made in this process are seen at once;
@@ -113,22 +115,19 @@ void refresh(ConfigCache& c)
     if (stamp == c.stamp)
         return;
     c.stamp = stamp;
-    c.values.clear();
-    if (stamp.size < 0)
-        return;
-    std::ifstream in(stamp.path);
-    c.values = parse(in);
+    detail::ConfigValues values;
+    if (stamp.size >= 0) {
+        std::ifstream in(stamp.path);
+        values = parse(in);
+    }
+    c.values = std::make_shared<detail::ConfigValues const>(std::move(values));
 }
 
 } // namespace
 
 std::string config(const std::string& key, const std::string& fallback)
 {
-    auto& c = cache();
-    std::lock_guard guard(c.lock);
-    refresh(c);
-    auto it = c.values.find(key);
-    return it == c.values.end() ? fallback : it->second;
+    return detail::config_text(*detail::config_snapshot(), key, fallback);
 }
 
 void set_config(const std::string& key, const std::string& value)
@@ -157,17 +156,28 @@ void set_config(const std::string& key, const std::string& value)
 
 namespace detail {
 
-std::vector<std::pair<std::string, std::string>> config_entries()
+std::shared_ptr<ConfigValues const> config_snapshot()
 {
     auto& c = cache();
     std::lock_guard guard(c.lock);
     refresh(c);
-    return { c.values.begin(), c.values.end() };
+    return c.values;
+}
+
+std::string config_text(ConfigValues const& values, const std::string& key, const std::string& fallback)
+{
+    auto it = values.find(key);
+    return it == values.end() ? fallback : it->second;
 }
 
 long long config_int(const std::string& key, long long fallback)
 {
-    auto text = device::config(key);
+    return config_int(*config_snapshot(), key, fallback);
+}
+
+long long config_int(ConfigValues const& values, const std::string& key, long long fallback)
+{
+    auto text = config_text(values, key, {});
     if (text.empty())
         return fallback;
     errno = 0;

@@ -122,16 +122,17 @@ DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* info)
         return TIME_ZONE_ID_INVALID;
     }
     *info = {};
-    info->Bias = static_cast<LONG>(config_int("time_zone_bias", 0));
-    info->StandardBias = static_cast<LONG>(config_int("time_zone_standard_bias", 0));
-    info->DaylightBias = static_cast<LONG>(config_int("time_zone_daylight_bias", 0));
+    auto const config = config_snapshot();
+    info->Bias = static_cast<LONG>(config_int(*config, "time_zone_bias", 0));
+    info->StandardBias = static_cast<LONG>(config_int(*config, "time_zone_standard_bias", 0));
+    info->DaylightBias = static_cast<LONG>(config_int(*config, "time_zone_daylight_bias", 0));
     auto copy_name = [](std::string const& text, WCHAR (&to)[32]) {
         auto name = to_utf16(text).substr(0, 31);
         name.copy(to, name.size());
     };
-    copy_name(device::config("time_zone_standard_name", "Standard Time"), info->StandardName);
-    copy_name(device::config("time_zone_daylight_name", "Daylight Time"), info->DaylightName);
-    auto mode = config_int("time_zone_mode", TIME_ZONE_ID_UNKNOWN);
+    copy_name(config_text(*config, "time_zone_standard_name", "Standard Time"), info->StandardName);
+    copy_name(config_text(*config, "time_zone_daylight_name", "Daylight Time"), info->DaylightName);
+    auto mode = config_int(*config, "time_zone_mode", TIME_ZONE_ID_UNKNOWN);
     return mode == TIME_ZONE_ID_STANDARD || mode == TIME_ZONE_ID_DAYLIGHT ? static_cast<DWORD>(mode) : TIME_ZONE_ID_UNKNOWN;
 }
 

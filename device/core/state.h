@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,10 +24,14 @@ void on_root_change(std::function<void()> hook);
 // every call: no lock is taken while no switch is armed and the thread has met the name before.
 bool enter(const char* call);
 
-// Every key=value pair of the configuration, in key order.
-std::vector<std::pair<std::string, std::string>> config_entries();
+// The configuration's key=value pairs as they are now; one snapshot serves a call that reads
+// several keys with one look at the file.
+using ConfigValues = std::map<std::string, std::string>;
+std::shared_ptr<ConfigValues const> config_snapshot();
+std::string config_text(ConfigValues const& values, const std::string& key, const std::string& fallback);
 
 // A configuration value read as an integer, or the fallback when missing or not a number.
 long long config_int(const std::string& key, long long fallback);
+long long config_int(ConfigValues const& values, const std::string& key, long long fallback);
 
 } // namespace device::detail

@@ -33,7 +33,7 @@ std::vector<Volume> storage_cards()
     auto base = fs_dir();
     if (base.empty())
         return cards;
-    for (auto const& [key, value] : config_entries()) {
+    for (auto const& [key, value] : *config_snapshot()) {
         if (key.compare(0, k_card_prefix.size(), k_card_prefix) != 0 || key.size() == k_card_prefix.size())
             continue;
         Volume card;
