@@ -24,7 +24,7 @@ INSTANTIATE_TEST_SUITE_P(Pitches, Surfaces, ::testing::ValuesIn(paddings));
 
 TEST_P(Surfaces, OwningSurfacesCountTheirArea)
 {
-    int area = total_surface_area();
+    std::int64_t area = total_surface_area();
     int live = device::live_pixel_buffers();
     {
         RenderSurface empty;
@@ -70,7 +70,7 @@ TEST_P(Surfaces, RecreateResetsTheWholeClip)
 
 TEST_P(Surfaces, WithoutABufferFromTheKitNothingIsDrawn)
 {
-    int area = total_surface_area();
+    std::int64_t area = total_surface_area();
     device::fail("create_pixel_buffer", 1);
     RenderSurface surface({ 8, 8 });
     EXPECT_EQ(surface.size(), Size(0, 0));
@@ -92,7 +92,7 @@ TEST_P(Surfaces, WithoutABufferFromTheKitNothingIsDrawn)
 // A view owns nothing, yet it is where frames are drawn.
 TEST_P(Surfaces, ViewsDrawAndAreNotCounted)
 {
-    int area = total_surface_area();
+    std::int64_t area = total_surface_area();
     auto buffer = make_buffer(6, 4, 0);
     {
         RenderSurface view(*buffer);
