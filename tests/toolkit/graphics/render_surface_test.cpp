@@ -194,6 +194,22 @@ TEST_P(Surfaces, ClipScopesNestAndRestore)
     EXPECT_EQ(rows_of(*surface.target()), Rows(10, std::vector<Pixel>(10, 0)));
 }
 
+TEST_P(Surfaces, ClipScopeEndsHeldToTheIntRange)
+{
+    // Origin plus size past the 32-bit range must not wrap round to a small or negative end.
+    RenderSurface surface({ 10, 10 });
+    {
+        ClipScope far(surface, { 4, 3 }, { INT32_MAX, INT32_MAX - 1 });
+        EXPECT_EQ(surface.clip_origin(), Point(4, 3));
+        EXPECT_EQ(surface.clip_end(), Point(10, 10));
+    }
+    {
+        ClipScope before(surface, { INT32_MIN, INT32_MIN }, { INT32_MIN, 5 });
+        EXPECT_EQ(surface.clip_origin(), surface.clip_end()) << "an end before the surface: empty";
+    }
+    EXPECT_EQ(surface.clip_end(), Point(10, 10));
+}
+
 TEST(SurfaceDeathTest, ResizingUnderAClipOrResizingAViewEndsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
