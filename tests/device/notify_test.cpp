@@ -8,7 +8,9 @@
 #include <device/notify.h>
 #include <device/registry.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -191,6 +193,26 @@ TEST_F(Notifications, FailureSwitchesAndRemovedExports)
     device::remove_export(u"aygshell.dll", "RegistryNotifyApp");
     EXPECT_EQ(GetProcAddressW(aygshell.module, u"RegistryNotifyApp"), nullptr);
     EXPECT_NE(GetProcAddressW(aygshell.module, u"RegistryStopNotification"), nullptr);
+}
+
+TEST_F(Notifications, ProcessesWritingTheSameValueAtOnceStartItOnce)
+{
+    ASSERT_EQ(aygshell.register_unread(u"Quor.Parvela.message"), S_OK);
+    set_count_elsewhere(0);
+    // Each write compares with the value it replaces inside its own transaction: only the first
+    // of them sees a change.
+    std::vector<std::thread> writers;
+    std::atomic<int> failures { 0 };
+    for (int i = 0; i < 6; ++i) {
+        writers.emplace_back([&] {
+            if (test::run_tool(device.root(), { "reg", "set", unread_key_text, "Count", "--dword", "3" }) != 0)
+                ++failures;
+        });
+    }
+    for (auto& w : writers)
+        w.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(device::launched_log(), launched_line);
 }
 
 TEST_F(Notifications, AMessageDeliveredInAnotherProcessStartsTheCommand)
