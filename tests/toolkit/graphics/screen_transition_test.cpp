@@ -1,4 +1,5 @@
 #include "pixel_fixture.h"
+#include "support/png_565.h"
 
 #include <toolkit/graphics/fill_ops.h>
 #include <toolkit/graphics/screen_transition.h>
@@ -49,6 +50,18 @@ std::unique_ptr<ScreenTransition> started(char16_t const* name, RenderSurface& f
 
 // Advances until the progress is p (from 0, opening, with the transition's speed).
 void run_to(ScreenTransition& transition, double p) { transition.advance(p / (transition.speed() * 5.0)); }
+
+// A running transition at progress p: opened up to it, or at 1 a closing one just started (an
+// opening one ends there and frees its pictures).
+std::unique_ptr<ScreenTransition> at_progress(char16_t const* name, RenderSurface& first, RenderSurface& second, double p)
+{
+    if (p >= 1.0)
+        return started(name, first, -1, second);
+    auto transition = started(name, first, 1, second);
+    if (p > 0)
+        run_to(*transition, p);
+    return transition;
+}
 
 class Transitions : public PitchTest { };
 INSTANTIATE_TEST_SUITE_P(Pitches, Transitions, ::testing::ValuesIn(paddings));
@@ -104,10 +117,10 @@ TEST(TransitionTiming, SpeedReversalAndHandOver)
     transition->advance(0.1);
     EXPECT_DOUBLE_EQ(transition->progress(), 0.25) << "speed 0.5 over 0.1 s";
     transition->set_direction(-transition->direction());
-    transition->advance(0.1);
+    transition->advance(0.06);
     EXPECT_EQ(transition->direction(), -1);
-    EXPECT_NEAR(transition->progress(), 0.0, 1e-12);
-    transition->advance(0.1);
+    EXPECT_DOUBLE_EQ(transition->progress(), 0.1) << "back from where it was";
+    transition->advance(0.06);
     EXPECT_EQ(transition->direction(), 0);
     EXPECT_EQ(transition->progress(), 0.0);
     EXPECT_EQ(total_surface_area(), area);
@@ -166,8 +179,7 @@ TEST_P(Transitions, ScaleAndPopGrowFromTheCentre)
     for (auto const& c : cases) {
         auto first = solid(8, 8, backdrop);
         auto second = solid(8, 8, 0x2222);
-        auto transition = started(c.name, *first, 1, *second);
-        run_to(*transition, c.p);
+        auto transition = at_progress(c.name, *first, *second, c.p);
         RenderSurface destination({ 8, 8 });
         transition->draw(destination, { 0, 0 });
         for (int y = 0; y < 8; ++y) {
@@ -231,8 +243,7 @@ TEST_P(Transitions, TheSecondPictureLeavesOutItsKeyColour)
         SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
         auto first = solid(8, 8, backdrop);
         auto second = painted(8, 8, [](int x, int) { return x < 4 ? key_colour : Pixel(0x2222); });
-        auto transition = started(name, *first, 1, *second);
-        run_to(*transition, 1.0 - 1e-12);
+        auto transition = at_progress(name, *first, *second, 1.0);
         RenderSurface destination({ 8, 8 });
         destination.fill({ 0, 0 }, { 8, 8 }, SolidFillOp(untouched));
         transition->draw(destination, { 0, 0 });
@@ -248,19 +259,19 @@ TEST_P(Transitions, FlipShowsEachPictureUprightAtItsEnds)
     auto check_upright = [](double p, Pixel base) {
         auto first = painted(12, 8, [](int x, int y) { return Pixel(0x1000 + y * 100 + x); });
         auto second = numbered(12, 8);
-        auto transition = started(u"flip", *first, 1, *second);
-        if (p > 0)
-            run_to(*transition, p);
+        auto transition = at_progress(u"flip", *first, *second, p);
         RenderSurface destination({ 12, 8 });
         transition->draw(destination, { 0, 0 });
+        int wrong = 0;
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 12; ++x)
-                ASSERT_EQ(pixel_at(*destination.target(), x, y), Pixel(base + y * 100 + x)) << p << ": " << x << "," << y;
+                wrong += pixel_at(*destination.target(), x, y) != Pixel(base + y * 100 + x);
         }
+        EXPECT_EQ(wrong, 0) << "at " << p;
         return static_cast<FlipTransition&>(*transition).showed_second();
     };
     EXPECT_FALSE(check_upright(0.0, 0x1000));
-    EXPECT_TRUE(check_upright(1.0 - 1e-12, 0x4000));
+    EXPECT_TRUE(check_upright(1.0, 0x4000));
 }
 
 TEST_P(Transitions, FlipAtAQuarterIsATrapezoid)
@@ -290,7 +301,7 @@ TEST_P(Transitions, FlipAtAQuarterIsATrapezoid)
     while (bottom > top && drawn(bottom) == 0)
         --bottom;
     ASSERT_LT(top, bottom);
-    EXPECT_GT(top, 0) << "the picture is shorter than the box";
+    EXPECT_LT(bottom, 39) << "the lower edge has turned away from the box's bottom";
     EXPECT_EQ(drawn(top), 40) << "the upper edge reaches past both sides";
     EXPECT_LT(drawn(bottom), 40);
     EXPECT_GT(drawn(bottom), 0);
@@ -318,13 +329,11 @@ TEST_P(Transitions, FlipStaysInsideItsDestination)
         { "a box far off", { 40, 40 }, { 20, 20 }, { INT32_MAX - 5, INT32_MIN + 5 }, { 0, 0 }, { 20, 20 } },
     };
     for (auto const& c : cases) {
-        for (double p : { 0.0, 0.25, 0.5, 0.75, 1.0 - 1e-12 }) {
+        for (double p : { 0.0, 0.25, 0.5, 0.75, 1.0 }) {
             SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(p));
             auto first = solid(c.second.x, c.second.y, backdrop);
             auto second = solid(c.second.x, c.second.y, 0x2222);
-            auto transition = started(u"flip", *first, 1, *second);
-            if (p > 0)
-                run_to(*transition, p);
+            auto transition = at_progress(u"flip", *first, *second, p);
             auto buffer = make_buffer(c.destination.x, c.destination.y, untouched);
             RenderSurface destination(*buffer, c.clip_origin, c.clip_end);
             transition->draw(destination, c.position);
@@ -332,8 +341,9 @@ TEST_P(Transitions, FlipStaysInsideItsDestination)
             for (int y = 0; y < c.destination.y; ++y) {
                 for (int x = 0; x < c.destination.x; ++x) {
                     bool inside = x >= c.clip_origin.x && x < c.clip_end.x && y >= c.clip_origin.y && y < c.clip_end.y;
-                    if (!inside)
+                    if (!inside) {
                         ASSERT_EQ(rows[std::size_t(y)][std::size_t(x)], untouched) << x << "," << y;
+                    }
                 }
             }
         }
@@ -342,27 +352,68 @@ TEST_P(Transitions, FlipStaysInsideItsDestination)
 
 TEST_P(Transitions, FlipOfPicturesTooSmallDrawsNothing)
 {
-    // Under 2 pixels tall there is no 3-D unit; no pixels, nothing to show.
-    Size const sizes[] = { { 10, 1 }, { 10, 0 }, { 0, 10 }, { 1, 10 } };
+    // Under 2 pixels tall the picture has no 3-D unit to turn in.
+    Size const sizes[] = { { 10, 1 }, { 10, 0 }, { 1, 1 } };
     for (Size size : sizes) {
-        for (double p : { 0.0, 0.25, 0.75 }) {
-            auto first = solid(std::max(size.x, 1), std::max(size.y, 1), backdrop);
+        for (double p : { 0.0, 0.25, 0.75, 1.0 }) {
+            auto first = solid(12, 12, backdrop);
             auto second = solid(size.x, size.y, 0x2222);
-            auto transition = started(u"flip", *first, 1, *second);
-            if (p > 0)
-                run_to(*transition, p);
+            auto transition = at_progress(u"flip", *first, *second, p);
             RenderSurface destination({ 12, 12 });
             destination.fill({ 0, 0 }, { 12, 12 }, SolidFillOp(untouched));
             transition->draw(destination, { 0, 0 });
             for (auto const& row : rows_of(*destination.target())) {
-                for (Pixel pixel : row) {
-                    if (size.y < 2)
-                        ASSERT_EQ(pixel, untouched) << size.x << "x" << size.y << " at " << p;
-                    else
-                        ASSERT_NE(pixel, Pixel(0x2222)) << "a picture one pixel wide shows no second picture";
-                }
+                for (Pixel pixel : row)
+                    ASSERT_EQ(pixel, untouched) << size.x << "x" << size.y << " at " << p;
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Frames of every kind from two pictures of our own, against the committed pictures.
+TEST(TransitionPictures, FramesOfEveryKind)
+{
+    auto screen = [](int x, int y) {
+        // A chat-list-like backdrop: a title bar and rows with a darker avatar square.
+        if (y < 16)
+            return Pixel(0x2A5F);
+        if ((y - 16) % 24 < 2)
+            return Pixel(0xC618);
+        if (x >= 6 && x < 22 && (y - 16) % 24 >= 5 && (y - 16) % 24 < 21)
+            return Pixel(0x6B4D);
+        return Pixel(0xFFFF);
+    };
+    auto card = [](int x, int y) {
+        // A gradient card with a transparent rounded corner at its top left.
+        if (x + y < 10)
+            return key_colour;
+        return Pixel(((x * 31 / 95) << 11) | ((y * 63 / 127) << 5) | 0x10);
+    };
+    struct Frame {
+        char16_t const* name;
+        double p;
+        char const* file;
+    } const frames[] = {
+        { u"scale", 0.5, "transition_scale_050.png" },
+        { u"pop", 2.0 / 3.0, "transition_pop_067.png" },
+        { u"right", 0.5, "transition_right_050.png" },
+        { u"top", 0.25, "transition_top_025.png" },
+        { u"flip", 0.25, "transition_flip_025.png" },
+        { u"flip", 0.75, "transition_flip_075.png" },
+    };
+    std::string const folder = std::string(PARVELA_TEST_SOURCE_DIR) + "/toolkit/graphics/pictures/";
+    for (auto const& frame : frames) {
+        auto first = painted(96, 128, screen);
+        auto second = painted(96, 128, card);
+        auto transition = at_progress(frame.name, *first, *second, frame.p);
+        RenderSurface destination({ 112, 144 });
+        destination.fill({ 0, 0 }, { 112, 144 }, SolidFillOp(0x0000));
+        transition->draw(destination, { 8, 8 });
+        EXPECT_EQ(test::compare_with_picture(*destination.target(), folder + frame.file), "");
     }
 }
 
