@@ -6,11 +6,13 @@
 
 #include <foundation/log/fatal.h>
 
+#include <utility>
+
 namespace {
 
-int g_total_area = 0;
+std::int64_t g_total_area = 0;
 
-int area(Size size) { return size.x * size.y; }
+std::int64_t area(Size size) { return std::int64_t(size.x) * size.y; }
 
 } // namespace
 
@@ -42,6 +44,16 @@ RenderSurface::~RenderSurface()
 Size RenderSurface::size() const { return m_target ? Size { m_target->width, m_target->height } : Size {}; }
 
 bool RenderSurface::has_no_pixels() const { return !m_owned || m_owned->width == 0 || m_owned->height == 0; }
+
+void RenderSurface::exchange(RenderSurface& other)
+{
+    std::swap(m_clip_origin, other.m_clip_origin);
+    std::swap(m_clip_end, other.m_clip_end);
+    std::swap(m_clip_depth, other.m_clip_depth);
+    std::swap(m_target, other.m_target);
+    std::swap(m_owned, other.m_owned);
+    std::swap(m_is_view, other.m_is_view);
+}
 
 bool RenderSurface::recreate(Size new_size)
 {
@@ -111,7 +123,7 @@ void RenderSurface::intersect_clip(Point origin, Point end)
     }
 }
 
-int total_surface_area() { return g_total_area; }
+std::int64_t total_surface_area() { return g_total_area; }
 
 ClipScope::ClipScope(RenderSurface& surface, Point origin, Size size)
     : m_saved_origin(surface.m_clip_origin)
@@ -119,7 +131,7 @@ ClipScope::ClipScope(RenderSurface& surface, Point origin, Size size)
     , m_surface(surface)
 {
     ++m_surface.m_clip_depth;
-    m_surface.intersect_clip(point_max(m_saved_origin, origin), point_min(m_saved_end, origin + size));
+    m_surface.intersect_clip(point_max(m_saved_origin, origin), point_min(m_saved_end, saturating_add(origin, size)));
 }
 
 ClipScope::~ClipScope()

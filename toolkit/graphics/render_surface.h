@@ -10,6 +10,7 @@
 #include <toolkit/graphics/point.h>
 #include <toolkit/graphics/span_op.h>
 
+#include <cstdint>
 #include <memory>
 
 class Picture;
@@ -40,6 +41,9 @@ public:
     // of it; false (buffer kept) when the size is unchanged. (0, 0) frees the buffer. A fatal
     // error while a ClipScope is in effect.
     bool recreate(Size size);
+    // Exchanges everything with other (clip, depth, target, owned buffer): pictures change hands
+    // without a copy.
+    void exchange(RenderSurface& other);
     // Recreates at the picture's source size and copies the picture into it.
     void recreate_from_picture(Picture const& picture);
 
@@ -70,7 +74,7 @@ private:
 };
 
 // The sum of width × height over the buffers of all owning surfaces.
-int total_surface_area();
+std::int64_t total_surface_area();
 
 // Pushes a clip on a surface for the scope's lifetime; it can only shrink the clip it replaces.
 // Scopes nest strictly.
