@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class ScreenTransition {
 public:
@@ -52,6 +53,9 @@ private:
     double m_speed { 1.0 };
 };
 
-// A new prototype of the kind named ("scale", "pop", "right", "bottom", "left", "top", "flip"),
-// or none for any other name. Prototypes are never started: each use runs a clone.
+// The names create_transition knows (exact, case-sensitive), as skins write them.
+constexpr std::u16string_view transition_names[] = { u"scale", u"pop", u"right", u"bottom", u"left", u"top", u"flip" };
+
+// A new prototype of the kind named in transition_names, or none for any other name. Prototypes
+// are never started: each use runs a clone.
 std::unique_ptr<ScreenTransition> create_transition(std::u16string const& name);

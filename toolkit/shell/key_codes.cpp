@@ -2,10 +2,8 @@
 
 #include <foundation/log/log.h>
 
-namespace {
-
 // Lookups go by code, so the order of the rows (58 and 59 before 56 and 57) has no effect.
-constexpr KeyName key_names[] = {
+KeyName const key_name_table[70] = {
     { 0, "None" }, { 1, "Shift" }, { 2, "Ctrl" }, { 3, "Alt" }, { 4, "Left" }, { 5, "Right" }, { 6, "Up" },
     { 7, "Down" }, { 8, "Esc" }, { 9, "Enter" }, { 10, "Space" }, { 11, "Backspace" }, { 12, "Del" },
     { 13, "Insert" }, { 14, "Home" }, { 15, "End" }, { 16, "PageDown" }, { 17, "PageUp" }, { 18, "Tab" },
@@ -18,6 +16,8 @@ constexpr KeyName key_names[] = {
     { 63, "VOLUME_UP" }, { 64, "VOLUME_DOWN" }, { 65, "+" }, { 66, "-" }, { 67, "." }, { 68, "/" },
     { 0, nullptr },
 };
+
+namespace {
 
 // Indexed by virtual key 0 to 120.
 constexpr int virtual_key_codes[121] = {
@@ -44,7 +44,7 @@ constexpr int virtual_key_codes[121] = {
 
 KeyName const* key_name(int code)
 {
-    for (KeyName const* row = key_names; row->name; ++row) {
+    for (KeyName const* row = key_name_table; row->name; ++row) {
         if (row->code == code)
             return row;
     }

@@ -53,6 +53,10 @@ struct KeyName {
     char const* name; // null in the row that ends the table
 };
 
+// Every code with its name, in the table's own order (58 and 59 come before 56 and 57); the row
+// after the last has no name. Skins name keys by these names.
+extern KeyName const key_name_table[70];
+
 // The code's row of the name table, or null.
 KeyName const* key_name(int code);
 // Appends the code's name widened from 8-bit text; nothing for a code without a row.
