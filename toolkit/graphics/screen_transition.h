@@ -34,6 +34,9 @@ public:
     void set_direction(int direction) { m_direction = direction; }
     double progress() const { return m_progress; }
     double speed() const { return m_speed; }
+    // How the second picture is drawn (a copy that leaves out the key colour, unless replaced).
+    SpanOp const& draw_op() const { return *m_draw_op; }
+    void set_draw_op(std::unique_ptr<SpanOp> op) { m_draw_op = std::move(op); }
     RenderSurface const& first() const { return m_first; }
     RenderSurface const& second() const { return m_second; }
 

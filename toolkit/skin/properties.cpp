@@ -204,6 +204,11 @@ std::uint8_t const* PropertiesImpl::data_address(std::int32_t offset) const
 
 int PropertiesImpl::child_count(SkinNodeRecord const* node) const { return m_has_skin ? m_image->child_count(node) : 0; }
 
+int PropertiesImpl::attribute_count(SkinNodeRecord const* node, AttributeTable table) const
+{
+    return m_has_skin ? m_image->attribute_count(node, table) : 0;
+}
+
 SkinNodeRecord const* PropertiesImpl::child(SkinNodeRecord const* node, int index) const
 {
     return m_has_skin ? m_image->child(node, index) : nullptr;

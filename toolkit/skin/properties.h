@@ -60,6 +60,8 @@ public:
     SkinNodeRecord const* find_node(std::u16string_view name) const;
     std::uint8_t const* data_address(std::int32_t offset) const;
     int child_count(SkinNodeRecord const* node) const;
+    // The number of entries in one of the node's attribute tables.
+    int attribute_count(SkinNodeRecord const* node, skin_format::AttributeTable table) const;
     SkinNodeRecord const* child(SkinNodeRecord const* node, int index) const;
 
     // The node's attribute of that name, or the fallback unchanged when it has none.

@@ -230,6 +230,14 @@ std::uint8_t const* SkinImage::find_attribute(SkinNodeRecord const* record, Attr
     return nullptr;
 }
 
+int SkinImage::attribute_count(SkinNodeRecord const* record, AttributeTable table) const
+{
+    if (!record)
+        return 0;
+    RecordView const node = view(record);
+    return (node.table_end(table) - node.table_start(table)) / entry_size[int(table)];
+}
+
 int SkinImage::child_count(SkinNodeRecord const* record) const { return record ? view(record).child_count() : 0; }
 
 SkinNodeRecord const* SkinImage::child(SkinNodeRecord const* record, int index) const

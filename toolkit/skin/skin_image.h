@@ -35,6 +35,8 @@ public:
 
     // The entry of the table with that name, or null.
     std::uint8_t const* find_attribute(SkinNodeRecord const* record, skin_format::AttributeTable table, std::u16string_view name) const;
+    // The number of entries in one of the record's tables.
+    int attribute_count(SkinNodeRecord const* record, skin_format::AttributeTable table) const;
     int child_count(SkinNodeRecord const* record) const;
     SkinNodeRecord const* child(SkinNodeRecord const* record, int index) const;
 

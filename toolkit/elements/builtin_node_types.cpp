@@ -1,0 +1,47 @@
+#include <toolkit/elements/builtin_node_types.h>
+
+#include <toolkit/elements/text_element.h>
+#include <toolkit/skin/node_registry.h>
+#include <toolkit/skin/node_types.h>
+
+#include <iterator>
+#include <string>
+
+namespace {
+
+std::unique_ptr<Element> create_plain_element() { return std::make_unique<Element>(); }
+
+struct BuiltinType {
+    std::u16string_view name;
+    CreateElement create;
+};
+
+// The classes of the types that exist so far, in registration order.
+BuiltinType const builtin_types[] = {
+    { node_type_node, &create_plain_element },
+    { node_type_text, &TextElement::create },
+};
+
+void unregister_first(std::size_t count)
+{
+    while (count > 0)
+        unregister_node_type(std::u16string(builtin_types[--count].name));
+}
+
+} // namespace
+
+BuiltinNodeTypes::BuiltinNodeTypes()
+{
+    std::size_t registered = 0;
+    try {
+        for (BuiltinType const& type : builtin_types) {
+            register_node_type(std::u16string(type.name), type.create);
+            ++registered;
+        }
+    } catch (...) {
+        unregister_first(registered);
+        throw;
+    }
+}
+
+BuiltinNodeTypes::~BuiltinNodeTypes() { unregister_first(std::size(builtin_types)); }

@@ -1,0 +1,4 @@
+#include <toolkit/skin/form.h>
+
+Form::Form() = default;
+Form::~Form() = default;
