@@ -219,8 +219,8 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 void PostQuitMessage(int exit_code);
 DWORD GetMessageTime();
 
-// The window's invalid flag; WM_PAINT clears it unless the procedure passes it on to
-// DefWindowProcW or calls ValidateRect. The rectangle is not kept (the whole window repaints).
+// The window's invalid flag: WM_PAINT comes while it is set, until ValidateRect (or
+// DefWindowProcW of WM_PAINT) clears it. The rectangle is not kept (the whole window repaints).
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND window, const RECT* rect);
 BOOL UpdateWindow(HWND window);
