@@ -148,7 +148,7 @@ BOOL GetMessageW(MSG* msg, HWND window, UINT first, UINT last)
     int taken = take_message(msg, window, first, last, true, true, quit);
     if (taken < 0)
         return -1;
-    return quit ? FALSE : TRUE;
+    return quit || msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
 BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove)
