@@ -128,12 +128,23 @@ bool write_cache_file(std::u16string const& path, ChatList const& chats)
     return out.flush();
 }
 
-// The platform never moves a file onto an existing one: the old cache goes first.
+// The platform never moves a file onto an existing one, and has no move that replaces in one
+// step: the old cache is moved aside first and put back when the new one cannot take its place.
 bool replace_cache_file(std::u16string const& from, std::u16string const& to)
 {
     std::u16string const target = expand_path(to);
-    DeleteFileW(target.c_str());
-    return MoveFileW(expand_path(from).c_str(), target.c_str()) != FALSE;
+    std::u16string const aside = target + u".old";
+    // Left by a save that ended half-way.
+    DeleteFileW(aside.c_str());
+    bool const moved_aside = MoveFileW(target.c_str(), aside.c_str()) != FALSE;
+    if (MoveFileW(expand_path(from).c_str(), target.c_str())) {
+        if (moved_aside)
+            DeleteFileW(aside.c_str());
+        return true;
+    }
+    if (moved_aside)
+        MoveFileW(aside.c_str(), target.c_str());
+    return false;
 }
 
 // A message record's 2-byte field, sign-extended as read_int gives it.

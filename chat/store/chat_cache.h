@@ -23,7 +23,8 @@ constexpr int32_t max_cache_file_size = 64 * 1024 * 1024;
 
 // Rewrites the file from the chat list, or deletes it when the list is empty. The new file is
 // written beside the old one and replaces it only once every byte is on the device; a save that
-// fails leaves the previous file as it was.
+// fails leaves the previous file as it was. (The old file is moved aside to "cache.old" for the
+// moment of the replacement, and back when the new one cannot be moved in.)
 void save_cache(ChatList const& chats);
 
 // Appends the chats of the file to the list. False, with a log line saying why, when the file is

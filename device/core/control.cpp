@@ -27,9 +27,14 @@ RootState& root_state()
     return instance;
 }
 
+struct ArmedFailure {
+    int count { 0 }; // -1: until cleared
+    int passes { 0 }; // calls that still succeed before the failures begin
+};
+
 struct Switches {
     std::mutex lock;
-    std::map<std::string, int, std::less<>> failures;
+    std::map<std::string, ArmedFailure, std::less<>> failures;
     // Never erased (a reset only zeroes them), so that threads may keep pointers to them.
     std::map<std::string, std::atomic<std::uint64_t>, std::less<>> counts;
     // The number of armed failures, so that calls need no lock while none is.
@@ -48,7 +53,11 @@ bool consume_failure(Switches& s, std::string_view call)
     auto it = s.failures.find(call);
     if (it == s.failures.end())
         return false;
-    if (it->second > 0 && --it->second == 0) {
+    if (it->second.passes > 0) {
+        --it->second.passes;
+        return false;
+    }
+    if (it->second.count > 0 && --it->second.count == 0) {
         s.failures.erase(it);
         s.armed.store(s.failures.size(), std::memory_order_release);
     }
@@ -127,14 +136,14 @@ std::string root()
     return *state.root;
 }
 
-void fail(const std::string& call, int count)
+void fail(const std::string& call, int count, int after)
 {
     auto& s = switches();
     std::lock_guard guard(s.lock);
     if (count == 0)
         s.failures.erase(call);
     else
-        s.failures[call] = count < 0 ? -1 : count;
+        s.failures[call] = ArmedFailure { count < 0 ? -1 : count, after > 0 ? after : 0 };
     s.armed.store(s.failures.size(), std::memory_order_release);
 }
 

@@ -12,13 +12,14 @@ namespace {
 constexpr std::uint16_t guard_pixel = 0xA55A;
 
 std::atomic<int> g_padding { 0 };
+std::atomic<std::uint16_t> g_fill { 0 };
 std::atomic<int> g_live { 0 };
 
 class HeapPixelBuffer final : public PixelBuffer {
 public:
     HeapPixelBuffer(std::int32_t w, std::int32_t h, std::int32_t padding)
         : m_padding(padding)
-        , m_storage(std::size_t(w + padding) * std::size_t(h), 0)
+        , m_storage(std::size_t(w + padding) * std::size_t(h), g_fill.load())
     {
         width = w;
         height = h;
@@ -62,6 +63,8 @@ std::unique_ptr<PixelBuffer> create_pixel_buffer(std::int32_t width, std::int32_
 namespace device {
 
 void set_pixel_buffer_padding(int pixels) { g_padding = pixels < 0 ? 0 : pixels; }
+
+void set_pixel_buffer_fill(std::uint16_t pixel) { g_fill = pixel; }
 
 bool pixel_buffer_padding_intact(PixelBuffer const& buffer)
 {

@@ -6,6 +6,7 @@
 #include <foundation/text/convert.h>
 #include <foundation/text/number.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -33,11 +34,9 @@ bool log_switch()
     return value != 0;
 }
 
-std::unique_ptr<LogWriter> make_writer(bool enabled)
+std::u16string log_file_path()
 {
-    if (!enabled)
-        return std::make_unique<NullLogWriter>();
-    return std::make_unique<LockedFileLogWriter>(u"/Temp/" + expand_path(u"%app_name%.txt"));
+    return u"/Temp/" + expand_path(u"%app_name%.txt");
 }
 
 struct BoolName {
@@ -80,9 +79,16 @@ LogWriter& get_log()
     LogState& state = log_state();
     bool const enabled = log_switch();
     if (!state.replacing && (!state.writer || enabled != state.enabled)) {
+        // The path is expanded before the writer is marked as being replaced: a program path
+        // too long to use is fatal here, and the fatal line must still reach the log file.
+        std::u16string const path = enabled ? log_file_path() : std::u16string();
         // The new writer is made first and only then takes the old one's place.
         state.replacing = true;
-        std::unique_ptr<LogWriter> fresh = make_writer(enabled);
+        std::unique_ptr<LogWriter> fresh;
+        if (enabled)
+            fresh = std::make_unique<LockedFileLogWriter>(path);
+        else
+            fresh = std::make_unique<NullLogWriter>();
         state.replacing = false;
         state.writer = std::move(fresh);
         state.enabled = enabled;
@@ -144,7 +150,12 @@ LogWriter& operator<<(LogWriter& log, FileTime const& time)
 
 bool format_log_time(std::string& out, FileTime const& time)
 {
-    DateParts const parts = filetime_to_parts(time);
+    // The seconds are printed to the microsecond: round the time itself first, so a value just
+    // below a whole second carries into the minute, hour and day instead of printing "60.000000".
+    std::int64_t ticks = time.ticks();
+    if (ticks >= 0 && ticks <= std::numeric_limits<std::int64_t>::max() - 5)
+        ticks = (ticks + 5) / 10 * 10;
+    DateParts const parts = filetime_to_parts(FileTime::from_ticks(ticks));
     out << parts.year;
     append_two_digits(out, parts.month);
     append_two_digits(out, parts.day);

@@ -11,3 +11,8 @@ std::int32_t atomic_decrement(std::int32_t volatile* count)
 {
     return InterlockedDecrement(count);
 }
+
+std::int32_t atomic_read(std::int32_t volatile const* count)
+{
+    return __atomic_load_n(count, __ATOMIC_ACQUIRE);
+}

@@ -99,7 +99,7 @@ std::uint8_t const* Blob::data() const
 
 std::uint8_t* Blob::writable_data()
 {
-    if (m_block && m_block->count != 1) {
+    if (m_block && atomic_read(&m_block->count) != 1) {
         // An empty view's copy holds no block at all.
         Blob copy(m_length, data());
         std::swap(m_block, copy.m_block);
@@ -111,7 +111,7 @@ std::uint8_t* Blob::writable_data()
 
 std::int32_t Blob::share_count() const
 {
-    return m_block ? m_block->count : 1;
+    return m_block ? atomic_read(&m_block->count) : 1;
 }
 
 void Blob::fill(std::uint8_t byte)

@@ -48,7 +48,7 @@ public:
     T& operator*() const { return *m_object; }
     explicit operator bool() const { return m_object != nullptr; }
     // The number of handles that share the object.
-    std::int32_t share_count() const { return m_count ? *m_count : 0; }
+    std::int32_t share_count() const { return m_count ? atomic_read(m_count) : 0; }
 
 private:
     void release()

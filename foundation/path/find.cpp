@@ -105,7 +105,7 @@ bool find_drives(FileVisitor& visitor)
         return true;
     do {
         auto path = join_path(u"\\", entry_name(data));
-        if (path_starts_with(path, my_documents) || total_disk_space(path) <= smallest_card_offered) {
+        if (path_lies_in(path, my_documents) || total_disk_space(path) <= smallest_card_offered) {
             get_log() << u"skipping result={" << path << u"}\n";
             continue;
         }

@@ -29,8 +29,29 @@ struct ProgramPaths {
 };
 
 // Set just before a too long program path ends the process: the fatal error's own log line
-// needs "%app_name%", which must not try to read the path again.
+// needs "%app_name%", which must not try to read the path again. It then gives the program's
+// file name alone (read with a buffer large enough for it), so the line lands in the program's
+// own log file; a name too long for a file name of its own is left out too (the log is then
+// "\Temp\.txt").
 std::atomic<bool> s_app_path_unusable { false };
+constexpr DWORD whole_path_chars = 32768;
+
+ProgramPaths const& fatal_paths()
+{
+    static ProgramPaths const paths = [] {
+        ProgramPaths result;
+        std::u16string whole(whole_path_chars, u'\0');
+        DWORD length = GetModuleFileNameW(nullptr, whole.data(), whole_path_chars);
+        if (length > 0 && length < whole_path_chars) {
+            whole.resize(length);
+            result.file_name = file_name_part(whole);
+            if (result.file_name.size() >= MAX_PATH)
+                result.file_name.clear();
+        }
+        return result;
+    }();
+    return paths;
+}
 
 ProgramPaths const& program_paths()
 {
@@ -38,12 +59,11 @@ ProgramPaths const& program_paths()
     static ProgramPaths paths;
     static bool computed = false;
     static bool computing = false;
-    static ProgramPaths const none;
 
     std::lock_guard<std::recursive_mutex> guard(lock);
-    // Reached again while the path is read (only on the way to a fatal error): no values.
+    // Reached again while the path is read (only on the way to a fatal error).
     if (computing || s_app_path_unusable)
-        return none;
+        return fatal_paths();
     if (!computed) {
         computing = true;
         paths.full_name = get_app_path();

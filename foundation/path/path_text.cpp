@@ -108,10 +108,17 @@ bool same_path(std::u16string const& a, std::u16string const& b)
 
 bool path_starts_with(std::u16string const& prefix, std::u16string const& path)
 {
-    auto folder = normalize_path(prefix);
+    if (path.size() < prefix.size())
+        return false;
+    return same_path(path.substr(0, prefix.size()), prefix);
+}
+
+bool path_lies_in(std::u16string const& folder, std::u16string const& path)
+{
+    auto outer = normalize_path(folder);
     auto inner = normalize_path(path);
-    if (inner.size() < folder.size() || inner.compare(0, folder.size(), folder) != 0)
+    if (inner.size() < outer.size() || inner.compare(0, outer.size(), outer) != 0)
         return false;
     // Only whole components: "\storage card" holds "\storage card\x", not "\storage cardx".
-    return inner.size() == folder.size() || is_separator(inner[folder.size()]);
+    return inner.size() == outer.size() || is_separator(inner[outer.size()]);
 }

@@ -26,6 +26,9 @@ std::u16string to_forward_slashes(std::u16string const& path);
 // Expanded, without a trailing separator, lower case: the form that paths are compared in.
 std::u16string normalize_path(std::u16string const& path);
 bool same_path(std::u16string const& a, std::u16string const& b);
-// True when path is prefix itself or lies inside it, compared in normalised form and by whole
-// components: "\Storage Card\x" lies in "\storage card", "\Storage Card" does not lie in "\Storage".
+// A plain prefix: path's first prefix-length characters are the same path as prefix
+// ("splash.skin" starts with "Splash"; "\Storage Card" starts with "\Storage").
 bool path_starts_with(std::u16string const& prefix, std::u16string const& path);
+// True when path is folder itself or lies inside it, compared in normalised form and by whole
+// components: "\Storage Card\x" lies in "\storage card", "\Storage Card" does not lie in "\Storage".
+bool path_lies_in(std::u16string const& folder, std::u16string const& path);

@@ -3,6 +3,8 @@
 
 #include <device/files.h>
 
+#include <climits>
+
 namespace {
 
 struct OpenMode {
@@ -87,10 +89,14 @@ int FileStream::size() const
 {
     if (!is_open())
         return 0;
-    DWORD const size = GetFileSize(m_handle, nullptr);
-    if (size == INVALID_FILE_SIZE)
+    DWORD high = 0;
+    DWORD const low = GetFileSize(m_handle, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
         return 0;
-    return static_cast<int>(size);
+    // Sizes are ints here: a file of 2 GiB or more reads as the largest, so that every reader's
+    // size check refuses it instead of seeing a small or negative size.
+    std::uint64_t const size = std::uint64_t(high) << 32 | low;
+    return size > std::uint64_t(INT_MAX) ? INT_MAX : static_cast<int>(size);
 }
 
 bool FileStream::seek(int position)

@@ -81,6 +81,12 @@ DateParts filetime_to_parts(FileTime const& time)
 
 FileTime parts_to_filetime(DateParts const& parts)
 {
+    // Checked before they are narrowed to 16 bits, so year 67544 is not taken for 2008.
+    bool const in_range = parts.year >= 1601 && parts.year <= 30827 && parts.month >= 1 && parts.month <= 12
+        && parts.day >= 1 && parts.day <= 31 && parts.hour >= 0 && parts.hour <= 23 && parts.minute >= 0
+        && parts.minute <= 59;
+    if (!in_range)
+        return {};
     SYSTEMTIME system {};
     system.wYear = static_cast<WORD>(parts.year);
     system.wMonth = static_cast<WORD>(parts.month);

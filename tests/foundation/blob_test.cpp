@@ -213,9 +213,26 @@ TEST(SharedHandle, NullObjectStillCounts)
 {
     SharedHandle<Tracked> empty;
     EXPECT_FALSE(empty);
+    EXPECT_EQ(empty.share_count(), 1);
+    {
+        SharedHandle<Tracked> copy = empty;
+        EXPECT_EQ(empty.share_count(), 2);
+        SharedHandle<Tracked> another;
+        another = empty;
+        EXPECT_EQ(empty.share_count(), 3);
+    }
+    // The copies gave their shares back, so the count is the empty handle's alone again.
+    EXPECT_EQ(empty.share_count(), 1);
+
+    int deaths = 0;
+    SharedHandle<Tracked> full(std::make_unique<Tracked>(deaths));
     SharedHandle<Tracked> copy = empty;
-    EXPECT_EQ(empty.share_count(), 2);
-    // Dropping both frees the count alone (a leak or double free shows under the sanitizers).
+    copy = full;
+    EXPECT_EQ(empty.share_count(), 1);
+    EXPECT_EQ(full.share_count(), 2);
+    empty = full;
+    EXPECT_EQ(full.share_count(), 3);
+    EXPECT_EQ(deaths, 0);
 }
 
 } // namespace

@@ -104,7 +104,14 @@ TEST_F(KeyValueFileTest, Utf16WithoutTheMarkMatchesNoKey)
     put(u"/Temp/nomark.lng", utf16le(u"Hi=there\r\n"));
     KeyValueFile file(u"/Temp/nomark.lng");
     EXPECT_EQ(file.translate(u"Hi"), u"Hi");
-    EXPECT_FALSE(file.table().empty());
+    // Read byte by byte, each zero byte a unit of its own: the key keeps its zeros, and the
+    // zero between CR and LF is a line of its own without a value.
+    using namespace std::string_literals;
+    KeyValueFile::Table const expected {
+        { u"H\0i\0"s, u"\0t\0h\0e\0r\0e\0"s },
+        { u"\0"s, u""s },
+    };
+    EXPECT_EQ(file.table(), expected);
 }
 
 TEST_F(KeyValueFileTest, TranslateFallsBackToTheKeyOrTheDefault)

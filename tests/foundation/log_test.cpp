@@ -58,9 +58,10 @@ protected:
 
     std::string log_host_path() const { return device.host(u"\\Temp\\" + expand_path(u"%app_name%.txt")); }
 
-    std::string log_bytes() const
+    std::string log_bytes() const { return file_bytes(log_host_path()); }
+    static std::string file_bytes(std::string const& host_path)
     {
-        std::ifstream in(log_host_path(), std::ios::binary);
+        std::ifstream in(host_path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
@@ -142,6 +143,10 @@ TEST_F(LogTest, LogTimeFields)
         { 125911583995000000, "1999 12 31 23 59 59.500000" },
         { 128491816252500000, "2008 03 05 09 07 05.250000" },
         { 129068750500000000, "2010 01 02 03 04 10.000000" },
+        // Seconds that round up to the next whole second carry into the fields above them.
+        { 128491816299999996, "2008 03 05 09 07 10.000000" },
+        { 125911583999999995, "2000 01 01 00 00 00.000000" },
+        { 125911583999999994, "1999 12 31 23 59 59.999999" },
     };
     for (auto const& c : cases) {
         std::string text = "at ";
@@ -160,21 +165,35 @@ TEST_F(LogTest, FatalErrorLeavesItsLineAndExitsWithZero)
     EXPECT_EQ(log_bytes(), byte_order_mark + utf16le("before\nGluck: path is more then MAX_PATH long @ get_app_path()\n"));
 }
 
-TEST_F(LogTest, FatalErrorWhileTheLogFileIsMade)
+TEST_F(LogTest, TooLongProgramPathEndsTheLogWithItsFatalLine)
 {
-    // The log's own path needs the program's path; one that is too long is fatal on the way. The
-    // process must still end cleanly instead of re-entering the half-made log. The program's
-    // path is read once per process, so this runs in a fresh one.
+    // Whichever call meets a program path that is too long first, the log file's own name or
+    // another expansion, the fatal line is the last line of the program's log. The program's path
+    // is read once per process, so each case runs in a fresh one, and nothing here may expand a
+    // macro before it.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    switch_log(1);
+    std::string const log_file = device.host(u"\\Temp\\Parvela.exe.txt");
+    std::u16string const deep = u"\\" + std::u16string(1100, u'd') + u"\\Parvela.exe";
+    std::string const fatal_line = "Gluck: path is more then MAX_PATH long @ get_app_path()\n";
+    enum class First { LogFile, Expansion };
     share_device_with_child();
-    EXPECT_EXIT(
-        {
-            use_parent_device();
-            device::set_module_path(u"\\" + std::u16string(1100, u'p') + u".exe");
-            get_log() << u"never written\n";
-        },
-        ::testing::ExitedWithCode(0), "");
+    for (First first : { First::LogFile, First::Expansion }) {
+        SCOPED_TRACE(first == First::LogFile ? "log file" : "expansion");
+        std::filesystem::remove(log_file);
+        switch_log(1);
+        EXPECT_EXIT(
+            {
+                use_parent_device();
+                device::set_module_path(deep);
+                if (first == First::LogFile)
+                    get_log() << u"never written\n";
+                else
+                    expand_path(u"%app_path%\\smiles");
+                std::_Exit(3);
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(file_bytes(log_file), byte_order_mark + utf16le(fatal_line));
+    }
     stop_sharing_device();
 }
 

@@ -74,27 +74,32 @@ TEST_F(PathCompareTest, SamePathIgnoresCaseSlashesAndTrailingSeparator)
     EXPECT_FALSE(same_path(u"\\a\\b\\\\", u"\\a\\b"));
 }
 
-TEST_F(PathCompareTest, PathStartsWithComparesWholeComponents)
+TEST_F(PathCompareTest, PrefixesPlainAndByWholeComponents)
 {
     struct Case {
         std::u16string prefix;
         std::u16string path;
-        bool expected;
+        bool starts_with;
+        bool lies_in;
     };
     Case const cases[] = {
-        { u"\\Storage Card", u"\\storage card\\My Documents", true },
-        { u"\\Storage Card\\", u"\\Storage Card", true },
-        { u"\\Storage Card", u"\\Storage Card", true },
-        { u"%my_documents%", u"\\My Documents\\Personal", true },
-        { u"\\a\\b", u"/A/B/c.txt", true },
-        // A card "\Storage" does not hold "\Storage Card".
-        { u"\\Storage", u"\\Storage Card\\My Documents", false },
-        { u"\\My", u"\\My Documents", false },
-        { u"\\a\\b", u"\\a", false },
-        { u"\\a\\b", u"\\x\\b", false },
+        { u"\\Storage Card", u"\\storage card\\My Documents", true, true },
+        { u"\\Storage Card", u"\\Storage Card", true, true },
+        { u"\\a\\b", u"/A/B/c.txt", true, true },
+        { u"%my_documents%", u"\\My Documents\\Personal", true, true },
+        // A trailing separator: the path is shorter than the plain prefix, but it is the folder.
+        { u"\\Storage Card\\", u"\\Storage Card", false, true },
+        // A card "\Storage" does not hold "\Storage Card"; the text still begins with it.
+        { u"\\Storage", u"\\Storage Card\\My Documents", true, false },
+        { u"splash", u"Splash_blue.skin", true, false },
+        { u"today", u"tod.skin", false, false },
+        { u"\\a\\b", u"\\a", false, false },
+        { u"\\a\\b", u"\\x\\b", false, false },
     };
-    for (auto const& c : cases)
-        EXPECT_EQ(path_starts_with(c.prefix, c.path), c.expected) << narrow(c.prefix) << " / " << narrow(c.path);
+    for (auto const& c : cases) {
+        EXPECT_EQ(path_starts_with(c.prefix, c.path), c.starts_with) << narrow(c.prefix) << " / " << narrow(c.path);
+        EXPECT_EQ(path_lies_in(c.prefix, c.path), c.lies_in) << narrow(c.prefix) << " / " << narrow(c.path);
+    }
 }
 
 TEST_F(PathCompareTest, PathRootIsTheFirstComponentOfTheExpansion)

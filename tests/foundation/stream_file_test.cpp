@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -158,6 +161,32 @@ TEST_F(FileStreamTest, AppendFailsWhenTheEndCannotBeReached)
     FileStream stream(u"/Temp/log.txt", FileMode::Append);
     EXPECT_FALSE(stream.is_open());
     EXPECT_EQ(contents(u"/Temp/log.txt"), "one");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileStreamTest, SizesPastTheIntRangeReadAsTheLargest)
+{
+    // Sparse files: their sizes cost no disk. 4 GiB + 1 used to read as 1, 3 GiB as negative.
+    struct Case {
+        std::uint64_t bytes;
+        int expected;
+    } const cases[] = {
+        { 0x7FFFFFFFull, INT_MAX },
+        { 0x80000000ull, INT_MAX },
+        { 0xC0000000ull, INT_MAX },
+        { 0x100000001ull, INT_MAX },
+        { 12345, 12345 },
+    };
+    for (auto const& c : cases) {
+        put(u"\\Temp\\big", "");
+        std::filesystem::resize_file(device.host(u"\\Temp\\big"), c.bytes);
+        FileStream stream(u"\\Temp\\big", FileMode::Read);
+        ASSERT_TRUE(stream.is_open());
+        EXPECT_EQ(stream.size(), c.expected) << c.bytes;
+    }
 }
 
 } // namespace

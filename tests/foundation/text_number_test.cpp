@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -166,11 +168,24 @@ TEST(NumberParse, ExponentScales)
 
 TEST(NumberText, SpacesAreTheUnicodeWhiteSpace)
 {
-    for (char16_t c : { 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x2005, 0x200A, 0x2028,
-             0x2029, 0x202F, 0x205F, 0x3000 })
-        EXPECT_TRUE(is_space(c)) << std::hex << int(c);
-    for (char16_t c : { 0x00, 0x08, 0x0E, 0x1F, 0x21, 0x84, 0x1FFF, 0x200B, 0x2027, 0x202A, 0xFEFF, int('a') })
-        EXPECT_FALSE(is_space(c)) << std::hex << int(c);
+    // Every UTF-16 unit against the White_Space ranges as Unicode lists them: nothing else in the
+    // whole range counts (no zero-width space, no byte-order mark, no control but tab to CR).
+    struct Range {
+        char16_t first, last;
+    } const white_space[] = { { 0x0009, 0x000D }, { 0x0020, 0x0020 }, { 0x0085, 0x0085 }, { 0x00A0, 0x00A0 },
+        { 0x1680, 0x1680 }, { 0x2000, 0x200A }, { 0x2028, 0x2029 }, { 0x202F, 0x202F }, { 0x205F, 0x205F },
+        { 0x3000, 0x3000 } };
+    for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
+        auto const c = static_cast<char16_t>(unit);
+        bool const listed = std::any_of(std::begin(white_space), std::end(white_space),
+            [c](Range const& r) { return c >= r.first && c <= r.last; });
+        ASSERT_EQ(is_space(c), listed) << std::hex << unit;
+    }
+    // Parsing skips them as spaces.
+    int value = 0;
+    std::u16string const text = u"\u3000\u2005\u00A0-42";
+    EXPECT_EQ(parse_int(text.data(), text.data() + text.size(), value), text.data() + text.size());
+    EXPECT_EQ(value, -42);
     EXPECT_TRUE(is_digit(u'0') && is_digit(u'9'));
     EXPECT_FALSE(is_digit(u'/') || is_digit(u':') || is_digit(u'\u0660'));
 }

@@ -151,4 +151,27 @@ TEST_F(FileTimeCalendarTest, PartsOfNoDateGiveZero)
     EXPECT_EQ(parts_to_filetime(parts), FileTime());
 }
 
+TEST_F(FileTimeCalendarTest, FieldsOutsideTheirRangeGiveZero)
+{
+    // Each is checked before it is narrowed: 67544 is 2008 in 16 bits, 65537 is 1.
+    struct Case {
+        int year, month, day, hour, minute;
+    } const cases[] = {
+        { 67544, 3, 5, 9, 7 }, { 1600, 12, 31, 0, 0 }, { 30828, 1, 1, 0, 0 }, { 2008, 65537, 5, 9, 7 },
+        { 2008, 0, 5, 9, 7 }, { 2008, 3, 65541, 9, 7 }, { 2008, 3, -1, 9, 7 }, { 2008, 3, 5, 24, 0 },
+        { 2008, 3, 5, -1, 0 }, { 2008, 3, 5, 9, 60 }, { 2008, 3, 5, 9, 65543 },
+    };
+    for (auto const& c : cases) {
+        DateParts parts;
+        parts.year = c.year;
+        parts.month = c.month;
+        parts.day = c.day;
+        parts.hour = c.hour;
+        parts.minute = c.minute;
+        EXPECT_EQ(parts_to_filetime(parts), FileTime()) << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute;
+    }
+    DateParts last { 30827, 12, 31, 23, 59, 0.0 };
+    EXPECT_NE(parts_to_filetime(last), FileTime());
+}
+
 } // namespace

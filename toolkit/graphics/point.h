@@ -26,6 +26,16 @@ using Size = Point;
 constexpr Point point_max(Point a, Point b) { return { a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y }; }
 constexpr Point point_min(Point a, Point b) { return { a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y }; }
 
+// a + b per component, held to the 32-bit range instead of overflowing.
+constexpr std::int32_t saturating_add(std::int32_t a, std::int32_t b)
+{
+    std::int64_t const sum = std::int64_t(a) + b;
+    if (sum > INT32_MAX)
+        return INT32_MAX;
+    return sum < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(sum);
+}
+constexpr Point saturating_add(Point a, Point b) { return { saturating_add(a.x, b.x), saturating_add(a.y, b.y) }; }
+
 // Each component goes through a double and back, truncating toward zero.
 Point multiply_point(Point point, double factor);
 Point divide_point(Point point, double divisor);

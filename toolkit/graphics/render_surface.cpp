@@ -8,9 +8,9 @@
 
 namespace {
 
-int g_total_area = 0;
+std::int64_t g_total_area = 0;
 
-int area(Size size) { return size.x * size.y; }
+std::int64_t area(Size size) { return std::int64_t(size.x) * size.y; }
 
 } // namespace
 
@@ -111,7 +111,7 @@ void RenderSurface::intersect_clip(Point origin, Point end)
     }
 }
 
-int total_surface_area() { return g_total_area; }
+std::int64_t total_surface_area() { return g_total_area; }
 
 ClipScope::ClipScope(RenderSurface& surface, Point origin, Size size)
     : m_saved_origin(surface.m_clip_origin)
@@ -119,7 +119,7 @@ ClipScope::ClipScope(RenderSurface& surface, Point origin, Size size)
     , m_surface(surface)
 {
     ++m_surface.m_clip_depth;
-    m_surface.intersect_clip(point_max(m_saved_origin, origin), point_min(m_saved_end, origin + size));
+    m_surface.intersect_clip(point_max(m_saved_origin, origin), point_min(m_saved_end, saturating_add(origin, size)));
 }
 
 ClipScope::~ClipScope()

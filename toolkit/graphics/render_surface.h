@@ -10,6 +10,7 @@
 #include <toolkit/graphics/point.h>
 #include <toolkit/graphics/span_op.h>
 
+#include <cstdint>
 #include <memory>
 
 class Picture;
@@ -70,7 +71,7 @@ private:
 };
 
 // The sum of width × height over the buffers of all owning surfaces.
-int total_surface_area();
+std::int64_t total_surface_area();
 
 // Pushes a clip on a surface for the scope's lifetime; it can only shrink the clip it replaces.
 // Scopes nest strictly.

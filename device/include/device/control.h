@@ -35,8 +35,9 @@ void set_module_path(const std::u16string& device_path);
 void set_tick_offset(std::uint32_t offset);
 
 // Failure switches, by the name of the platform call ("CreateFileW", "RegOpenKeyExW", ...): the
-// next `count` calls fail (-1: every call until cleared), each with the platform's failure result.
-void fail(const std::string& call, int count = -1);
+// next `count` calls fail (-1: every call until cleared), each with the platform's failure result;
+// with `after`, that many calls succeed first.
+void fail(const std::string& call, int count = -1, int after = 0);
 void clear_failures();
 // Consumes one failure of `call` when one is armed; the services ask this first.
 bool should_fail(const std::string& call);

@@ -37,6 +37,9 @@ namespace device {
 // Every buffer made from now on has `pixels` unused pixels after each row (pitch = 2 × (width +
 // pixels)), filled with a guard pattern; 0 packs the rows again.
 void set_pixel_buffer_padding(int pixels);
+// Every buffer made from now on starts with this pixel everywhere instead of 0, so a test can
+// tell a pixel that was written from one that was not.
+void set_pixel_buffer_fill(std::uint16_t pixel);
 // Whether the guard pixels after every row of the buffer are still untouched.
 bool pixel_buffer_padding_intact(PixelBuffer const& buffer);
 // The number of buffers made and not yet deleted.

@@ -265,7 +265,11 @@ TEST_F(CacheFileTest, SaveAndLoadGiveTheSameChats)
     chats.push_back(make_chat(u"", u"0123456", 1, { { 3, "x" } }));
     for (auto& chat : chats)
         chat->key = number_key(chat->number, chat->name);
+    // The second save replaces the first; neither leaves a file beside the cache.
     save_cache(chats);
+    save_cache(chats);
+    EXPECT_FALSE(std::filesystem::exists(new_cache_path()));
+    EXPECT_FALSE(std::filesystem::exists(cache_path() + ".old"));
 
     ChatList loaded;
     ASSERT_TRUE(load_cache(loaded));
@@ -403,28 +407,25 @@ TEST_F(CacheFileTest, FailedSaveKeepsThePreviousCache)
         ChatList const& chats;
         char const* call;
         int count;
+        int after;
     };
     Case const cases[] = {
-        { "the buffered tail is not written", small, "WriteFile", log_writes + 1 },
-        { "a full buffer is not written", large, "WriteFile", log_writes + 1 },
-        { "the new file cannot be made", small, "CreateFileW", 1 },
-        { "the new file cannot be moved in", small, "MoveFileW", 1 },
+        { "the buffered tail is not written", small, "WriteFile", log_writes + 1, 0 },
+        { "a full buffer is not written", large, "WriteFile", log_writes + 1, 0 },
+        { "the new file cannot be made", small, "CreateFileW", 1, 0 },
+        { "the old file cannot be moved aside", small, "MoveFileW", 1, 0 },
+        { "the new file cannot be moved in", small, "MoveFileW", 1, 1 },
     };
     for (auto const& c : cases) {
         save_cache(previous);
         new_log();
-        device::fail(c.call, c.count);
+        device::fail(c.call, c.count, c.after);
         save_cache(c.chats);
         device::clear_failures();
         EXPECT_EQ(new_log().find("save_cache success"), std::string::npos) << c.what;
         EXPECT_FALSE(std::filesystem::exists(new_cache_path())) << c.what;
-        // The move comes after the old file is gone (the device never moves onto a file): no
-        // cache then, and never a part of one.
-        if (std::string(c.call) == "MoveFileW") {
-            EXPECT_FALSE(std::filesystem::exists(cache_path())) << c.what;
-        } else {
-            EXPECT_EQ(cache_bytes(), kept) << c.what;
-        }
+        EXPECT_FALSE(std::filesystem::exists(cache_path() + ".old")) << c.what;
+        EXPECT_EQ(cache_bytes(), kept) << c.what;
     }
 }
 

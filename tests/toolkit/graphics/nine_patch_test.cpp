@@ -266,7 +266,7 @@ TEST_P(NinePatch, SurfaceFromAPicture)
 {
     auto source = numbered_buffer(5, 4);
     Picture region(picture_of(std::move(source)), { 1, 1 }, { 1, 1 }, { 4, 3 }, { 4, 3 }, false, 0);
-    int area = total_surface_area();
+    std::int64_t area = total_surface_area();
     RenderSurface surface({ 9, 9 });
     surface.recreate_from_picture(region);
     EXPECT_EQ(surface.size(), Size(3, 2));

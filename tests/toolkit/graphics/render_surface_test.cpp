@@ -24,7 +24,7 @@ INSTANTIATE_TEST_SUITE_P(Pitches, Surfaces, ::testing::ValuesIn(paddings));
 
 TEST_P(Surfaces, OwningSurfacesCountTheirArea)
 {
-    int area = total_surface_area();
+    std::int64_t area = total_surface_area();
     int live = device::live_pixel_buffers();
     {
         RenderSurface empty;
@@ -70,7 +70,7 @@ TEST_P(Surfaces, RecreateResetsTheWholeClip)
 
 TEST_P(Surfaces, WithoutABufferFromTheKitNothingIsDrawn)
 {
-    int area = total_surface_area();
+    std::int64_t area = total_surface_area();
     device::fail("create_pixel_buffer", 1);
     RenderSurface surface({ 8, 8 });
     EXPECT_EQ(surface.size(), Size(0, 0));
@@ -92,7 +92,7 @@ TEST_P(Surfaces, WithoutABufferFromTheKitNothingIsDrawn)
 // A view owns nothing, yet it is where frames are drawn.
 TEST_P(Surfaces, ViewsDrawAndAreNotCounted)
 {
-    int area = total_surface_area();
+    std::int64_t area = total_surface_area();
     auto buffer = make_buffer(6, 4, 0);
     {
         RenderSurface view(*buffer);
@@ -192,6 +192,22 @@ TEST_P(Surfaces, ClipScopesNestAndRestore)
     EXPECT_EQ(surface.clip_origin(), Point(0, 0));
     EXPECT_EQ(surface.clip_end(), Point(10, 10));
     EXPECT_EQ(rows_of(*surface.target()), Rows(10, std::vector<Pixel>(10, 0)));
+}
+
+TEST_P(Surfaces, ClipScopeEndsHeldToTheIntRange)
+{
+    // Origin plus size past the 32-bit range must not wrap round to a small or negative end.
+    RenderSurface surface({ 10, 10 });
+    {
+        ClipScope far(surface, { 4, 3 }, { INT32_MAX, INT32_MAX - 1 });
+        EXPECT_EQ(surface.clip_origin(), Point(4, 3));
+        EXPECT_EQ(surface.clip_end(), Point(10, 10));
+    }
+    {
+        ClipScope before(surface, { INT32_MIN, INT32_MIN }, { INT32_MIN, 5 });
+        EXPECT_EQ(surface.clip_origin(), surface.clip_end()) << "an end before the surface: empty";
+    }
+    EXPECT_EQ(surface.clip_end(), Point(10, 10));
 }
 
 TEST(SurfaceDeathTest, ResizingUnderAClipOrResizingAViewEndsTheProcess)

@@ -136,10 +136,14 @@ TEST(RowLoopsPitch, BlitOntoItselfIsTheSameForEveryPitch)
         blit_rect(*buffer, 0, y, 4, 3, *buffer, 0, source_y, 0, 0, 4, 5, CopySpanOp());
         return rows_of(*buffer);
     };
-    EXPECT_EQ(shifted(0, 1, 0), shifted(3, 1, 0)) << "down";
-    EXPECT_EQ(shifted(0, 0, 2), shifted(3, 0, 2)) << "up";
-    EXPECT_EQ(shifted(0, 0, 2), (Rows { { 200, 201, 202, 203 }, { 300, 301, 302, 303 }, { 400, 401, 402, 403 },
-                                    { 300, 301, 302, 303 }, { 400, 401, 402, 403 } }));
+    // Down: each row is copied after the one above it was overwritten, so the first row repeats.
+    Rows const down { { 0, 1, 2, 3 }, { 0, 1, 2, 3 }, { 0, 1, 2, 3 }, { 0, 1, 2, 3 }, { 400, 401, 402, 403 } };
+    Rows const up { { 200, 201, 202, 203 }, { 300, 301, 302, 303 }, { 400, 401, 402, 403 }, { 300, 301, 302, 303 },
+        { 400, 401, 402, 403 } };
+    for (int padding : { 0, 3 }) {
+        EXPECT_EQ(shifted(padding, 1, 0), down) << "down, padding " << padding;
+        EXPECT_EQ(shifted(padding, 0, 2), up) << "up, padding " << padding;
+    }
 }
 
 TEST_P(RowLoops, StretchRepeatsEachPixelTwice)

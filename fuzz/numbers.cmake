@@ -1,0 +1,1 @@
+parvela_fuzz_target(numbers foundation device_core)

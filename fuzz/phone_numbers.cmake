@@ -1,0 +1,1 @@
+parvela_fuzz_target(phone_numbers chat foundation device_core)
