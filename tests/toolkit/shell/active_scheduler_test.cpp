@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -243,44 +244,55 @@ TEST_F(SchedulerTest, ACancelThatMeetsTheQuitPassesItOn)
     EXPECT_EQ(stuck.runs, 0);
 }
 
-using SchedulerDeathTest = SchedulerTest;
+// Each broken invariant ends the process with its line last in the log.
+struct Fatal {
+    char const* what;
+    std::function<void(CActiveScheduler&, Recorder&)> act;
+    std::string line;
+};
 
-TEST_F(SchedulerDeathTest, BrokenInvariantsAreFatal)
+class SchedulerDeathTest : public SchedulerTest, public ::testing::WithParamInterface<Fatal> { };
+
+TEST_P(SchedulerDeathTest, EndsTheProcessWithItsLine)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    auto last_line = [] {
-        auto lines = test::log_lines();
-        return lines.empty() ? std::string() : std::string(lines.back().begin(), lines.back().end());
-    };
+    // Forked, so the child writes its last line through the log this process has open.
+    GTEST_FLAG_SET(death_test_style, "fast");
     test::start_log();
-    EXPECT_EXIT(
-        {
-            test::start_log();
-            Timer* armed = new Timer(scheduler, recorder);
-            armed->start(1.0);
-            scheduler.~CActiveScheduler();
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(last_line(), "Gluck: Some active objects still live while scheduler is terminating active_counter=1 @ ");
-
-    EXPECT_EXIT(
-        {
-            test::start_log();
-            Manual twice(scheduler);
-            scheduler.set_active(twice);
-            scheduler.set_active(twice);
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_NE(last_line().find("is already active @ CActiveScheduler::set_active()"), std::string::npos) << last_line();
-
-    EXPECT_EXIT(
-        {
-            test::start_log();
-            Manual idle(scheduler);
-            scheduler.notify(idle);
-        },
-        ::testing::ExitedWithCode(0), "");
-    EXPECT_NE(last_line().find("is not active @ CActiveScheduler::notify()"), std::string::npos) << last_line();
+    EXPECT_EXIT(GetParam().act(scheduler, recorder), ::testing::ExitedWithCode(0), "");
+    auto lines = test::log_lines();
+    ASSERT_FALSE(lines.empty());
+    std::string const last(lines.back().begin(), lines.back().end());
+    EXPECT_NE(last.find(GetParam().line), std::string::npos) << last;
 }
+
+INSTANTIATE_TEST_SUITE_P(Invariants, SchedulerDeathTest,
+    ::testing::Values(
+        Fatal { "an armed timer when the scheduler ends",
+            [](CActiveScheduler& scheduler, Recorder& recorder) {
+                auto* armed = new Timer(scheduler, recorder);
+                armed->start(1.0);
+                scheduler.~CActiveScheduler();
+            },
+            "Gluck: Some active objects still live while scheduler is terminating active_counter=1 @ " },
+        Fatal { "an outstanding object made active again",
+            [](CActiveScheduler& scheduler, Recorder&) {
+                Manual twice(scheduler);
+                scheduler.set_active(twice);
+                scheduler.set_active(twice);
+            },
+            " is already active @ CActiveScheduler::set_active()" },
+        Fatal { "an idle object completed",
+            [](CActiveScheduler& scheduler, Recorder&) {
+                Manual idle(scheduler);
+                scheduler.notify(idle);
+            },
+            " is not active @ CActiveScheduler::notify()" },
+        Fatal { "an outstanding object destroyed",
+            [](CActiveScheduler& scheduler, Recorder&) {
+                Manual gone(scheduler);
+                scheduler.set_active(gone);
+            },
+            " is already active @ CActive::~CActive()" }),
+    [](auto const& info) { return std::to_string(info.index); });
 
 } // namespace
