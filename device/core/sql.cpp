@@ -107,8 +107,7 @@ sqlite3_stmt* Connection::statement(const char* sql)
 }
 
 Query::Query(Connection& connection, const char* sql)
-    : m_connection(connection)
-    , m_guard(connection.lock())
+    : m_guard(connection.lock())
     , m_statement(connection.statement(sql))
 {
     m_failed = m_statement == nullptr;

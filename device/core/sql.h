@@ -51,7 +51,6 @@ public:
     std::string text(int column) const;
 
 private:
-    Connection& m_connection;
     std::lock_guard<std::recursive_mutex> m_guard;
     sqlite3_stmt* m_statement { nullptr };
     bool m_failed { false };
