@@ -37,7 +37,8 @@ int print_usage()
 {
     std::fprintf(stderr, "usage: device VERB [ARGS...]   (the phone is DEVICE_ROOT)\n");
     for (auto const& [name, entry] : verbs())
-        std::fprintf(stderr, "  device %s %s\n", name.c_str(), entry.usage.c_str());
+        if (!entry.usage.empty()) // verbs without a usage serve tests only
+            std::fprintf(stderr, "  device %s %s\n", name.c_str(), entry.usage.c_str());
     return 2;
 }
 

@@ -9,6 +9,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <csignal>
 
 extern char** environ;
 
@@ -46,15 +49,15 @@ std::string device_tool()
     return tool ? tool : PARVELA_DEVICE_TOOL_PATH;
 }
 
-int run_tool(std::string const& root, std::vector<std::string> const& args, std::string* out)
+namespace {
+
+// Starts the tool with DEVICE_ROOT set and its standard output on `out_fd`; the pid or -1.
+pid_t spawn_tool(std::string const& root, std::vector<std::string> const& args, int out_fd, int close_fd)
 {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0)
-        return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, close_fd);
 
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; ++e) {
@@ -77,6 +80,17 @@ int run_tool(std::string const& root, std::vector<std::string> const& args, std:
     pid_t pid = 0;
     int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+} // namespace
+
+int run_tool(std::string const& root, std::vector<std::string> const& args, std::string* out)
+{
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
+        return -1;
+    pid_t pid = spawn_tool(root, args, pipe_fds[1], pipe_fds[0]);
     close(pipe_fds[1]);
     std::string output;
     std::array<char, 4096> buffer {};
@@ -84,13 +98,68 @@ int run_tool(std::string const& root, std::vector<std::string> const& args, std:
     while ((got = read(pipe_fds[0], buffer.data(), buffer.size())) > 0)
         output.append(buffer.data(), static_cast<size_t>(got));
     close(pipe_fds[0]);
-    if (spawned != 0)
+    if (pid < 0)
         return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     if (out)
         *out = output;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ToolProcess::ToolProcess(std::string const& root, std::vector<std::string> const& args)
+{
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0)
+        return;
+    m_pid = spawn_tool(root, args, pipe_fds[1], pipe_fds[0]);
+    close(pipe_fds[1]);
+    m_out = pipe_fds[0];
+}
+
+ToolProcess::~ToolProcess()
+{
+    kill();
+    if (m_out >= 0)
+        close(m_out);
+}
+
+bool ToolProcess::read_line(std::string& line, int timeout_ms)
+{
+    for (;;) {
+        auto newline = m_pending.find('\n');
+        if (newline != std::string::npos) {
+            line = m_pending.substr(0, newline);
+            m_pending.erase(0, newline + 1);
+            return true;
+        }
+        pollfd waiting { m_out, POLLIN, 0 };
+        if (m_out < 0 || poll(&waiting, 1, timeout_ms) <= 0)
+            return false;
+        std::array<char, 4096> buffer {};
+        ssize_t got = read(m_out, buffer.data(), buffer.size());
+        if (got <= 0)
+            return false;
+        m_pending.append(buffer.data(), static_cast<size_t>(got));
+    }
+}
+
+int ToolProcess::wait()
+{
+    if (m_pid <= 0)
+        return -1;
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void ToolProcess::kill()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    wait();
 }
 
 } // namespace test
