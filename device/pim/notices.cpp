@@ -1,14 +1,9 @@
 #include "notices.h"
 
+#include <device/window.h>
+
 #include <mutex>
 #include <unistd.h>
-
-// The window core provides PostMessageW; until it is part of the build, notices reach only the
-// observer.
-#if __has_include(<device/window.h>)
-#include <device/window.h>
-#define PARVELA_DEVICE_HAS_WINDOWS 1
-#endif
 
 namespace device::pim {
 namespace {
@@ -61,9 +56,8 @@ void deliver_notice(HWND window, UINT message, WPARAM oid)
         if (state.function)
             state.function(window, message, oid);
     }
-#ifdef PARVELA_DEVICE_HAS_WINDOWS
+    // A window that is gone, or whose process ended, loses its notice; the change stands.
     PostMessageW(window, message, oid, 0);
-#endif
 }
 
 void set_notice_observer(NoticeObserver function)

@@ -17,7 +17,7 @@ void post_change_notices(ContactsDb& db, Change change, CEOID oid);
 // The one place a notice leaves POOM: PostMessageW to the window (never a send).
 void deliver_notice(HWND window, UINT message, WPARAM oid);
 
-// Tests watch every delivery through this; an empty function stops watching.
+// Tests watch every delivery through this (before it is posted); an empty function stops watching.
 using NoticeObserver = std::function<void(HWND window, UINT message, WPARAM oid)>;
 void set_notice_observer(NoticeObserver observer);
 
