@@ -34,6 +34,8 @@ HRESULT ContactItem::GetProps(const CEPROPID* ids, ULONG flags, WORD count, CEPR
         return E_FAIL;
     if (HRESULT checked = check_get_props(ids, count, values, bytes); FAILED(checked))
         return checked;
+    if (!m_application->logged_on())
+        return E_FAIL;
     return get_contact_props(m_oid, ids, flags, count, values, bytes, heap);
 }
 

@@ -24,6 +24,8 @@ HRESULT Items::get_Count(int* count)
         return E_POINTER;
     if (detail::enter("IPOutlookItemCollection::get_Count"))
         return E_FAIL;
+    if (!m_application->logged_on())
+        return E_FAIL;
     auto db = ContactsDb::current();
     auto oids = db ? db->oids() : std::nullopt;
     if (!oids)
@@ -39,6 +41,8 @@ HRESULT Items::GetProps(int index, const CEPROPID* ids, ULONG flags, WORD count,
         return E_FAIL;
     if (HRESULT checked = check_get_props(ids, count, values, bytes); FAILED(checked))
         return checked;
+    if (!m_application->logged_on())
+        return E_FAIL;
     auto db = ContactsDb::current();
     auto oids = db ? db->oids() : std::nullopt;
     if (!oids)

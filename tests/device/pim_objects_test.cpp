@@ -91,8 +91,15 @@ TEST_F(PoomObjects, TwoApplicationsLogOnAndOffOnTheirOwn)
     EXPECT_TRUE(contacts_folder(app.get()));
     EXPECT_EQ(other->GetDefaultFolder(9, &folder), E_INVALIDARG);
 
+    auto items = indexed_items(other.get());
+    ASSERT_TRUE(items);
     ASSERT_EQ(other->Logoff(), S_OK);
     EXPECT_FALSE(contacts_folder(other.get()));
+    // What it handed out before fails too.
+    CEPROPID id = PIMPR_OID;
+    HeapBuffer buffer;
+    add({ text(PIMPR_FIRST_NAME, u"Anna") });
+    EXPECT_EQ(items->GetProps(1, &id, CEDB_ALLOWREALLOC, 1, &buffer.values, &buffer.bytes, nullptr), E_FAIL);
     EXPECT_TRUE(contacts_folder(app.get()));
     EXPECT_EQ(other->Logoff(), S_OK);
 
