@@ -18,7 +18,8 @@ HRESULT get_contact_props(CEOID oid, const CEPROPID* ids, ULONG flags, WORD coun
     auto db = ContactsDb::current();
     if (!db)
         return E_FAIL;
-    auto stored = db->values(oid);
+    auto contacts = db->snapshot();
+    auto const* stored = contacts ? contacts->find(oid) : nullptr;
     // A contact removed since it was counted or opened.
     if (!stored)
         return E_FAIL;

@@ -103,23 +103,45 @@ std::optional<std::pair<std::int64_t, std::int64_t>> ContactsDb::version()
     return std::make_pair(query.integer(0), m_connection->total_changes());
 }
 
-std::optional<std::vector<CEOID>> ContactsDb::oids()
+std::vector<StoredValue> const* ContactsSnapshot::find(CEOID oid) const
 {
-    // A collection is read by index again and again: the oid list is kept until the database
-    // moves (another connection's commit moves data_version, our own moves total_changes).
+    auto found = std::lower_bound(oids.begin(), oids.end(), oid);
+    if (found == oids.end() || *found != oid)
+        return nullptr;
+    return &values[static_cast<std::size_t>(found - oids.begin())];
+}
+
+std::shared_ptr<ContactsSnapshot const> ContactsDb::snapshot(bool recent)
+{
+    // Another connection's commit moves data_version, this connection's own moves total_changes.
     std::lock_guard guard(m_connection->lock());
+    auto checked = std::chrono::steady_clock::now();
+    if (recent && m_snapshot && m_snapshot_version && m_snapshot_version->second == m_connection->total_changes()
+        && checked - m_snapshot_checked < std::chrono::milliseconds(1))
+        return m_snapshot;
     auto now = version();
-    if (now && m_oids_version == now)
-        return m_oids;
-    std::vector<CEOID> result;
-    Query query(*m_connection, "SELECT oid FROM contacts ORDER BY oid");
-    while (query.step())
-        result.push_back(static_cast<CEOID>(query.integer(0)));
+    m_snapshot_checked = checked;
+    if (now && m_snapshot && m_snapshot_version == now)
+        return m_snapshot;
+    auto made = std::make_shared<ContactsSnapshot>();
+    Query query(*m_connection,
+        "SELECT contacts.oid, props.prop, props.value FROM contacts LEFT JOIN props ON props.oid = contacts.oid "
+        "ORDER BY contacts.oid, props.prop");
+    while (query.step()) {
+        auto oid = static_cast<CEOID>(query.integer(0));
+        if (made->oids.empty() || made->oids.back() != oid) {
+            made->oids.push_back(oid);
+            made->values.emplace_back();
+        }
+        // A contact without properties has one row with a NULL prop.
+        if (!query.is_null(1))
+            made->values.back().push_back(read_stored_value(query, 1, 2));
+    }
     if (query.failed())
-        return std::nullopt;
-    m_oids = result;
-    m_oids_version = now;
-    return result;
+        return nullptr;
+    m_snapshot = std::move(made);
+    m_snapshot_version = now;
+    return m_snapshot;
 }
 
 bool ContactsDb::exists(CEOID oid)
@@ -127,21 +149,6 @@ bool ContactsDb::exists(CEOID oid)
     Query query(*m_connection, "SELECT 1 FROM contacts WHERE oid = ?1");
     query.bind(1, static_cast<std::int64_t>(oid));
     return query.step();
-}
-
-std::optional<std::vector<StoredValue>> ContactsDb::values(CEOID oid)
-{
-    std::lock_guard guard(m_connection->lock());
-    if (!exists(oid))
-        return std::nullopt;
-    std::vector<StoredValue> result;
-    Query query(*m_connection, "SELECT prop, value FROM props WHERE oid = ?1 ORDER BY prop");
-    query.bind(1, static_cast<std::int64_t>(oid));
-    while (query.step())
-        result.push_back(read_stored_value(query, 0, 1));
-    if (query.failed())
-        return std::nullopt;
-    return result;
 }
 
 bool ContactsDb::write_values(CEOID oid, std::vector<ContactValue> const& values)
@@ -206,26 +213,20 @@ bool ContactsDb::remove(CEOID oid)
 std::optional<std::pair<CEOID, CEPROPID>> ContactsDb::find_first(std::vector<CEPROPID> const& ids,
     std::function<bool(std::u16string const&)> const& matches)
 {
-    std::lock_guard guard(m_connection->lock());
-    std::optional<std::pair<CEOID, CEPROPID>> found;
-    std::ptrdiff_t found_rank = 0;
-    Query query(*m_connection, "SELECT oid, prop, value FROM props ORDER BY oid, prop");
-    while (query.step()) {
-        auto oid = static_cast<CEOID>(query.integer(0));
-        // Past the first contact that matched: the lowest oid has won.
-        if (found && oid != found->first)
-            break;
-        auto id = static_cast<CEPROPID>(query.integer(1));
-        auto rank = std::find(ids.begin(), ids.end(), id) - ids.begin();
-        if (rank == static_cast<std::ptrdiff_t>(ids.size()) || (found && rank >= found_rank))
-            continue;
-        auto value = read_stored_value(query, 1, 2);
-        if (value.kind == StoredValue::Kind::text && matches(value.text)) {
-            found = std::make_pair(oid, id);
-            found_rank = rank;
+    auto contacts = snapshot();
+    if (!contacts)
+        return std::nullopt;
+    for (std::size_t i = 0; i < contacts->oids.size(); ++i) {
+        for (auto id : ids) {
+            auto const& values = contacts->values[i];
+            auto found = std::lower_bound(values.begin(), values.end(), id,
+                [](StoredValue const& value, CEPROPID wanted) { return value.id < wanted; });
+            if (found != values.end() && found->id == id && found->kind == StoredValue::Kind::text
+                && matches(found->text))
+                return std::make_pair(contacts->oids[i], id);
         }
     }
-    return found;
+    return std::nullopt;
 }
 
 std::vector<NoticeWindow> ContactsDb::notice_windows()

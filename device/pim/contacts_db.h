@@ -7,6 +7,7 @@
 #include <device/pim.h>
 #include <device/pim_control.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,6 +40,15 @@ struct NoticeWindow {
 
 enum class Change { created, changed, deleted };
 
+// Every contact with its values, as the database stood at one moment.
+struct ContactsSnapshot {
+    std::vector<CEOID> oids;                      // creation order
+    std::vector<std::vector<StoredValue>> values; // for each oid, in id order
+
+    // A contact's values, or null for an oid that is not there.
+    std::vector<StoredValue> const* find(CEOID oid) const;
+};
+
 class ContactsDb {
 public:
     // The database of the current device root, opened and laid out on first use; none without a
@@ -49,11 +59,12 @@ public:
 
     Connection& connection() { return *m_connection; }
 
-    // Every contact's oid in creation order; kept until the database changes.
-    std::optional<std::vector<CEOID>> oids();
+    // Every contact, read in one pass and kept until the database changes, so that a collection
+    // read item by item costs one read; null when the database cannot be read. Asking whether
+    // another process changed the database costs file locks, so `recent` takes a snapshot that was
+    // found current less than a millisecond ago (this connection's own writes always count).
+    std::shared_ptr<ContactsSnapshot const> snapshot(bool recent = false);
     bool exists(CEOID oid);
-    // The stored values of a contact in id order; none for an unknown oid or a read failure.
-    std::optional<std::vector<StoredValue>> values(CEOID oid);
 
     std::optional<CEOID> add(std::vector<ContactValue> const& values);
     bool change(CEOID oid, std::vector<ContactValue> const& values);
@@ -75,8 +86,9 @@ private:
     std::optional<std::pair<std::int64_t, std::int64_t>> version();
 
     std::unique_ptr<Connection> m_connection;
-    std::optional<std::pair<std::int64_t, std::int64_t>> m_oids_version;
-    std::vector<CEOID> m_oids;
+    std::optional<std::pair<std::int64_t, std::int64_t>> m_snapshot_version;
+    std::chrono::steady_clock::time_point m_snapshot_checked;
+    std::shared_ptr<ContactsSnapshot const> m_snapshot;
 };
 
 // A value of a row read as a StoredValue (columns: prop id, value).

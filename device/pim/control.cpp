@@ -40,16 +40,13 @@ std::optional<std::vector<StoredContact>> list_contacts()
     auto db = pim::ContactsDb::current();
     if (!db)
         return std::nullopt;
-    auto oids = db->oids();
-    if (!oids)
+    auto contacts = db->snapshot();
+    if (!contacts)
         return std::nullopt;
     std::vector<StoredContact> result;
-    for (auto oid : *oids) {
-        auto values = db->values(oid);
-        if (!values)
-            continue;
-        StoredContact contact { oid, {} };
-        for (auto const& value : *values)
+    for (std::size_t i = 0; i < contacts->oids.size(); ++i) {
+        StoredContact contact { contacts->oids[i], {} };
+        for (auto const& value : contacts->values[i])
             contact.values.push_back(ContactValue { value.id, value.text, value.number });
         result.push_back(std::move(contact));
     }

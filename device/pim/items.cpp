@@ -27,10 +27,10 @@ HRESULT Items::get_Count(int* count)
     if (!m_application->logged_on())
         return E_FAIL;
     auto db = ContactsDb::current();
-    auto oids = db ? db->oids() : std::nullopt;
-    if (!oids)
+    auto contacts = db ? db->snapshot() : nullptr;
+    if (!contacts)
         return E_FAIL;
-    *count = static_cast<int>(oids->size());
+    *count = static_cast<int>(contacts->oids.size());
     return S_OK;
 }
 
@@ -44,12 +44,15 @@ HRESULT Items::GetProps(int index, const CEPROPID* ids, ULONG flags, WORD count,
     if (!m_application->logged_on())
         return E_FAIL;
     auto db = ContactsDb::current();
-    auto oids = db ? db->oids() : std::nullopt;
-    if (!oids)
+    // Read item by item right after get_Count: a snapshot checked a moment ago serves.
+    auto contacts = db ? db->snapshot(true) : nullptr;
+    if (!contacts)
         return E_FAIL;
-    if (index < 1 || static_cast<std::size_t>(index) > oids->size())
+    if (index < 1 || static_cast<std::size_t>(index) > contacts->oids.size())
         return E_INVALIDARG;
-    return get_contact_props((*oids)[static_cast<std::size_t>(index) - 1], ids, flags, count, values, bytes, heap);
+    auto position = static_cast<std::size_t>(index) - 1;
+    return write_values(resolve_values(ids, count, contacts->oids[position], contacts->values[position]), flags, values,
+        bytes, heap);
 }
 
 } // namespace device::pim
