@@ -179,6 +179,8 @@ bool Query::run()
 std::int64_t Query::integer(int column) const { return sqlite3_column_int64(m_statement, column); }
 bool Query::is_null(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
 bool Query::is_integer(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER; }
+bool Query::is_text(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_TEXT; }
+bool Query::is_blob(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_BLOB; }
 
 std::vector<std::uint8_t> Query::bytes(int column) const
 {

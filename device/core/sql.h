@@ -45,6 +45,8 @@ public:
     std::int64_t integer(int column) const;
     bool is_null(int column) const;
     bool is_integer(int column) const;
+    bool is_text(int column) const;
+    bool is_blob(int column) const;
     // A BLOB or TEXT column's bytes.
     std::vector<std::uint8_t> bytes(int column) const;
     std::u16string utf16(int column) const;

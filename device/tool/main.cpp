@@ -41,7 +41,8 @@ void print_usage(std::FILE* out)
 {
     std::fprintf(out, "usage: device VERB [ARGS...]   (the phone is the folder DEVICE_ROOT names)\n");
     for (auto const& [name, entry] : verbs())
-        std::fprintf(out, "  device %s %s\n", name.c_str(), entry.usage.c_str());
+        if (!entry.usage.empty()) // verbs without a usage serve tests only
+            std::fprintf(out, "  device %s %s\n", name.c_str(), entry.usage.c_str());
     std::fprintf(out, "  device VERB --help   the usage of one verb\n");
 }
 

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <filesystem>
+#include <csignal>
 #include <fstream>
 #include <stdexcept>
 #include <spawn.h>
@@ -83,6 +85,38 @@ private:
     std::string m_path;
 };
 
+// Starts the tool with DEVICE_ROOT set and its standard output on `out_fd`; the pid or -1.
+pid_t spawn_tool(std::string const& root, std::vector<std::string> const& args, int out_fd, int close_fd)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, close_fd);
+
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("DEVICE_ROOT=", 0) != 0)
+            env_strings.emplace_back(*e);
+    }
+    env_strings.push_back("DEVICE_ROOT=" + root);
+    std::vector<char*> envp;
+    for (auto& s : env_strings)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> argv_strings { device_tool() };
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argv_strings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
 } // namespace
 
 ProgramRun run_program(std::string const& root, std::vector<std::string> const& argv_strings, std::string const& input)
@@ -151,6 +185,61 @@ int run_tool(std::string const& root, std::vector<std::string> const& args, std:
     if (out)
         *out = run.out;
     return run.code;
+}
+
+ToolProcess::ToolProcess(std::string const& root, std::vector<std::string> const& args)
+{
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0)
+        return;
+    m_pid = spawn_tool(root, args, pipe_fds[1], pipe_fds[0]);
+    close(pipe_fds[1]);
+    m_out = pipe_fds[0];
+}
+
+ToolProcess::~ToolProcess()
+{
+    kill();
+    if (m_out >= 0)
+        close(m_out);
+}
+
+bool ToolProcess::read_line(std::string& line, int timeout_ms)
+{
+    for (;;) {
+        auto newline = m_pending.find('\n');
+        if (newline != std::string::npos) {
+            line = m_pending.substr(0, newline);
+            m_pending.erase(0, newline + 1);
+            return true;
+        }
+        pollfd waiting { m_out, POLLIN, 0 };
+        if (m_out < 0 || poll(&waiting, 1, timeout_ms) <= 0)
+            return false;
+        std::array<char, 4096> buffer {};
+        ssize_t got = read(m_out, buffer.data(), buffer.size());
+        if (got <= 0)
+            return false;
+        m_pending.append(buffer.data(), static_cast<size_t>(got));
+    }
+}
+
+int ToolProcess::wait()
+{
+    if (m_pid <= 0)
+        return -1;
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void ToolProcess::kill()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    wait();
 }
 
 } // namespace test
