@@ -129,3 +129,15 @@ std::optional<FaceFile> fallback_file(char32_t c)
 }
 
 } // namespace device::gdi
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PARVELA_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(PARVELA_LEAK_CHECKED)
+// fontconfig loses a few blocks while it parses its own configuration files; the leak checker is
+// told so, as it cannot be mended from here.
+extern "C" char const* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" char const* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
