@@ -1,6 +1,6 @@
 // Drawing text into render surfaces through the text buffer: exact boxes with the fixed font,
 // and the real Tahoma at the three dpi classes, written as pictures to look at.
-#include "support/png_writer.h"
+#include "support/png_565.h"
 #include "support/test_device.h"
 
 #include <toolkit/graphics/font.h>
@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -39,10 +41,16 @@ std::string row_text(RenderSurface const& surface, int y, Pixel background)
     return out;
 }
 
+// Pictures to look at go to $PARVELA_TEST_PICTURES, else to a folder of the temporary directory.
 void save(RenderSurface const& surface, std::string const& name)
 {
-    std::string path = test::picture_folder() + "/" + name + ".png";
-    EXPECT_TRUE(test::write_png(path, *surface.target())) << path;
+    char const* set = std::getenv("PARVELA_TEST_PICTURES");
+    std::filesystem::path folder = set && *set ? std::filesystem::path(set)
+                                               : std::filesystem::temp_directory_path() / "parvela-test-pictures";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    std::string path = (folder / (name + ".png")).string();
+    EXPECT_TRUE(test::write_png_565(path, test::picture_of(*surface.target()))) << path;
 }
 
 TEST_F(TextDrawing, TheBoxIsCopiedDrawnAndCopiedBackMarked)
