@@ -153,7 +153,7 @@ TEST_F(TextDrawing, TextOnARealBackgroundShowsNoKeyColour)
 
 TEST_F(TextDrawing, TahomaAtTheThreeDpiClasses)
 {
-    std::u16string const lines[] = { u"Parvela: Hello, how are you?", u"Привет! Как дела? αβγ \U0001F600",
+    std::u16string const lines[] = { u"Parvela: Hello, how are you?", u"Bold Привет! Как дела? αβγ \U0001F600",
         u"Ellipsis cuts a line that is far too long for its box" };
     for (int dpi_class = 0; dpi_class <= 2; ++dpi_class) {
         int scale = 1 << dpi_class;
