@@ -80,6 +80,7 @@ struct QueueOwner {
                 message->sender->wake();
         }
         queue->sent.clear();
+        queue->connections.clear(); // their senders see the end and fail
         state.queues.erase(queue->thread_id);
     }
 };

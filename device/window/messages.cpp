@@ -7,8 +7,6 @@
 
 #include <device/time.h>
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -22,14 +20,6 @@ bool in_range(UINT message, UINT first, UINT last)
 }
 
 bool window_matches(HWND handle, HWND filter) { return !filter || handle == filter; }
-
-// Waits on the thread's wake signal for at most `timeout_ms` (-1: until woken).
-void wait_for_wake(ThreadQueue const& queue, int timeout_ms)
-{
-    pollfd waiting { queue.wake_fd, POLLIN, 0 };
-    while (::poll(&waiting, 1, timeout_ms) < 0 && errno == EINTR) { }
-    queue.drain_wake();
-}
 
 enum class Fetch { message, quit, none };
 
@@ -92,6 +82,11 @@ int take_message(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool
         if (!window || window->thread_id != queue->thread_id)
             return SetLastError(ERROR_INVALID_WINDOW_HANDLE), -1;
     }
+    if (!wait && !queue->connections.empty()) {
+        held.unlock();
+        wait_for_input(*queue, 0);
+        held.lock();
+    }
     for (;;) {
         handle_sent_messages(held, *queue);
         int timeout_ms = -1;
@@ -105,7 +100,7 @@ int take_message(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool
         if (!wait)
             return 0;
         held.unlock();
-        wait_for_wake(*queue, timeout_ms);
+        wait_for_input(*queue, timeout_ms);
         held.lock();
     }
 }
@@ -131,7 +126,7 @@ bool route(HWND handle, Route& to)
             return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
         }
     }
-    if (handle && directory_read(handle_value(handle), to.remote) && to.remote.token != process_token()) {
+    if (handle && remote_owner(handle_value(handle), to.remote)) {
         to.is_remote = true;
         return true;
     }
@@ -190,7 +185,7 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         if (sent->done)
             break;
         held.unlock();
-        wait_for_wake(*own, -1);
+        wait_for_input(*own, -1);
         held.lock();
     }
     if (sent->error)

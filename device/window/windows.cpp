@@ -199,7 +199,7 @@ BOOL IsWindow(HWND handle)
             return TRUE;
     }
     DirectoryEntry entry;
-    return directory_read(handle_value(handle), entry) && entry.token != process_token() ? TRUE : FALSE;
+    return directory_read(handle_value(handle), entry) && entry.token != registered_token() ? TRUE : FALSE;
 }
 
 LONG GetWindowLongW(HWND handle, int index)
@@ -252,7 +252,7 @@ bool describe(HWND handle, DirectoryEntry& entry)
             return true;
         }
     }
-    if (handle && directory_read(handle_value(handle), entry) && entry.token != process_token())
+    if (handle && directory_read(handle_value(handle), entry) && entry.token != registered_token())
         return true;
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
