@@ -19,7 +19,17 @@ bool in_range(UINT message, UINT first, UINT last)
     return (first == 0 && last == 0) || (message >= first && message <= last);
 }
 
-bool window_matches(HWND handle, HWND filter) { return !filter || handle == filter; }
+// The filter takes its window and every descendant of it (the lock held).
+bool window_matches(HWND handle, HWND filter)
+{
+    for (int depth = 0; handle && depth < 64; ++depth) {
+        if (!filter || handle == filter)
+            return true;
+        auto window = find_window_locked(handle);
+        handle = window ? window->parent : nullptr;
+    }
+    return !filter;
+}
 
 enum class Fetch { message, quit, none };
 

@@ -207,7 +207,8 @@ BOOL PostThreadMessageW(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lpa
 
 // Order: sent messages are handled first (inside the call), then posted ones, then WM_QUIT once
 // nothing else is posted, then WM_PAINT for an invalid window, then due WM_TIMERs. A window
-// filter of null takes any window and thread messages; first/last of 0/0 take every message.
+// filter takes that window and its descendants; null takes any window of the thread and thread
+// messages. first/last of 0/0 take every message.
 // GetMessageW returns 0 for WM_QUIT (whatever the filter), -1 on a bad window.
 BOOL GetMessageW(MSG* msg, HWND window, UINT first, UINT last);
 BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove);
