@@ -170,7 +170,7 @@ BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE instance);
 HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD style, int x, int y,
     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
 // Sends WM_DESTROY to the window and then its children, kills its timers and drops its queued
-// messages. Only the creating thread may destroy a window.
+// messages. Only the creating thread may destroy a window; a thread's windows end with it.
 BOOL DestroyWindow(HWND window);
 // True for a live window of any process of the device.
 BOOL IsWindow(HWND window);
