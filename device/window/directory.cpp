@@ -287,14 +287,20 @@ bool directory_read(std::uintptr_t handle, DirectoryEntry& entry)
     return false;
 }
 
-bool remote_owner(std::uintptr_t handle, DirectoryEntry& entry)
+bool remote_owner(std::uintptr_t handle, DirectoryEntry& entry, bool confirm)
 {
     {
         std::lock_guard<std::mutex> held(g_lock);
         auto known = g_owners.find(handle);
         if (known != g_owners.end() && g_registration.root == current_root()) {
-            entry = known->second;
-            return true;
+            // The owner is known; the entry is still there while the window lives.
+            struct stat info;
+            if (!confirm || ::stat(entry_path(handle).c_str(), &info) == 0) {
+                entry = known->second;
+                return true;
+            }
+            g_owners.erase(known);
+            return false;
         }
     }
     if (!directory_read(handle, entry))

@@ -33,9 +33,10 @@ void directory_write(DirectoryEntry const& entry);
 void directory_remove(std::uintptr_t handle);
 // False when there is no such window or its process has ended (the entry is then removed).
 bool directory_read(std::uintptr_t handle, DirectoryEntry& entry);
-// The owner of a window of another process, remembered once seen: a window never changes its
-// process, and a message to one that has gone fails at its (ended) process. False when unknown.
-bool remote_owner(std::uintptr_t handle, DirectoryEntry& entry);
+// The owner of a window of another process, remembered once seen (a window never changes its
+// process). False when unknown, or with `confirm` when its entry has gone; without, a send to a
+// window that has gone fails at its process, which answers so.
+bool remote_owner(std::uintptr_t handle, DirectoryEntry& entry, bool confirm);
 // Every window of every live process, in creation order.
 std::vector<DirectoryEntry> directory_list();
 

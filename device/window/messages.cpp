@@ -33,6 +33,8 @@ bool window_matches(HWND handle, HWND filter)
 
 enum class Fetch { message, quit, none };
 
+thread_local DWORD t_message_time = 0; // of the message the thread last took off its queue
+
 // One look at the queue after the sent messages ran (the lock held). `timeout_ms` is set to the
 // time until the nearest timer is due when nothing was found.
 Fetch fetch_locked(ThreadQueue& queue, MSG& msg, HWND filter, UINT first, UINT last, bool remove, int& timeout_ms)
@@ -104,6 +106,8 @@ int take_message(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool
         Fetch fetched = fetch_locked(*queue, found, filter, first, last, remove, timeout_ms);
         if (fetched != Fetch::none) {
             *msg = found;
+            if (remove)
+                t_message_time = found.time;
             quit = fetched == Fetch::quit;
             return 1;
         }
@@ -123,7 +127,8 @@ struct Route {
     bool is_remote = false;
 };
 
-bool route(HWND handle, Route& to)
+// `confirm`: a remembered window of another process is looked up again (posts get no answer).
+bool route(HWND handle, Route& to, bool confirm)
 {
     {
         auto& state = window_state();
@@ -136,7 +141,7 @@ bool route(HWND handle, Route& to)
             return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
         }
     }
-    if (handle && remote_owner(handle_value(handle), to.remote)) {
+    if (handle && remote_owner(handle_value(handle), to.remote, confirm)) {
         to.is_remote = true;
         return true;
     }
@@ -169,7 +174,7 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     if (enter("SendMessageW"))
         return SetLastError(ERROR_INVALID_WINDOW_HANDLE), 0;
     Route to;
-    if (!route(window, to))
+    if (!route(window, to, false))
         return 0;
     if (to.is_remote) {
         LRESULT result = 0;
@@ -212,7 +217,7 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     if (message == WM_COPYDATA)
         return SetLastError(ERROR_INVALID_PARAMETER), FALSE; // its data would not outlive the call
     Route to;
-    if (!route(window, to))
+    if (!route(window, to, true))
         return FALSE;
     if (to.is_remote)
         return remote_post(to.remote, message, wparam, lparam) ? TRUE : FALSE;
@@ -281,7 +286,7 @@ void PostQuitMessage(int exit_code)
     queue->wake();
 }
 
-DWORD GetMessageTime() { return GetTickCount(); }
+DWORD GetMessageTime() { return t_message_time; }
 
 namespace {
 

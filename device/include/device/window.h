@@ -218,6 +218,7 @@ BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 void PostQuitMessage(int exit_code);
+// The time of the message the thread last took off its queue with GetMessageW or PM_REMOVE.
 DWORD GetMessageTime();
 
 // The window's invalid flag: WM_PAINT comes while it is set, until ValidateRect (or
