@@ -5,6 +5,8 @@
 #include "../core/letter_case.h"
 #include "../core/state.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 
@@ -19,7 +21,7 @@ DirectoryEntry entry_of(Window const& window)
     DirectoryEntry entry;
     entry.handle = handle_value(window.handle);
     entry.token = process_token();
-    entry.pid = 0; // filled in by the directory
+    entry.pid = ::getpid();
     entry.thread_id = window.thread_id;
     entry.parent = handle_value(window.parent);
     entry.style = window.style;

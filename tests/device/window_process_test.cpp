@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unistd.h>
 #include <thread>
 
 namespace test {
@@ -53,6 +54,8 @@ TEST_F(WindowProcessTest, TheDirectoryShowsAnotherProcessesWindowsUntilItEnds)
     DWORD pid = 0;
     GetWindowThreadProcessId(theirs, &pid);
     EXPECT_EQ(static_cast<int>(pid), peer->pid());
+    EXPECT_EQ(GetWindowThreadProcessId(mine, &pid), GetCurrentThreadId());
+    EXPECT_EQ(static_cast<int>(pid), getpid());
 
     std::vector<HWND> all;
     EnumWindows(CALLBACK_collect, reinterpret_cast<LPARAM>(&all));
