@@ -123,7 +123,31 @@ std::shared_ptr<ProcessObject> launch(std::u16string_view file, std::u16string_v
 
 std::u16string_view text_or_empty(LPCWSTR text) { return text ? std::u16string_view(text) : std::u16string_view(); }
 
+// A command line's first word (quoted or not) names the program; the rest are its parameters.
+// False for a line of blanks only.
+bool split_program(std::u16string_view command_line, std::u16string& file, std::u16string& parameters)
+{
+    auto line = to_utf8(command_line);
+    auto start = line.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return false;
+    bool quoted = line[start] == '"';
+    auto end = quoted ? line.find('"', start + 1) : line.find_first_of(" \t", start);
+    file = to_utf16(quoted ? line.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1)
+                           : line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    auto rest = end == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", end + 1);
+    parameters = rest == std::string::npos ? std::u16string() : to_utf16(line.substr(rest));
+    return true;
+}
+
 } // namespace
+
+bool start_command_line(std::u16string_view command_line)
+{
+    std::u16string file, parameters;
+    return split_program(command_line, file, parameters) && launch(file, parameters) != nullptr;
+}
+
 } // namespace device::detail
 
 using namespace device::detail;
@@ -151,18 +175,8 @@ BOOL CreateProcessW(LPCWSTR program, LPCWSTR command_line, void*, void*, BOOL, D
     std::u16string parameters(text_or_empty(command_line));
     if (program) {
         file = program;
-    } else {
-        // No program: the command line's first word (quoted or not) names it.
-        auto line = to_utf8(parameters);
-        auto start = line.find_first_not_of(" \t");
-        if (start == std::string::npos)
-            return fail_with(ERROR_INVALID_PARAMETER);
-        bool quoted = line[start] == '"';
-        auto end = quoted ? line.find('"', start + 1) : line.find_first_of(" \t", start);
-        file = to_utf16(quoted ? line.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1)
-                               : line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        auto rest = end == std::string::npos ? std::string::npos : line.find_first_not_of(" \t", end + 1);
-        parameters = rest == std::string::npos ? std::u16string() : to_utf16(line.substr(rest));
+    } else if (!split_program(std::u16string(parameters), file, parameters)) {
+        return fail_with(ERROR_INVALID_PARAMETER);
     }
     auto process = launch(file, parameters);
     if (!process)

@@ -37,4 +37,8 @@ private:
 // Splits a command line: blanks separate, double quotes group (and are dropped).
 std::vector<std::string> split_command_line(std::string_view line);
 
+// Starts a whole command line (its first word, quoted or not, names the program) as
+// CreateProcessW does, or records it in launched.log; false when neither could be done.
+bool start_command_line(std::u16string_view command_line);
+
 } // namespace device::detail

@@ -1,5 +1,6 @@
 // The registry calls: key handles in the handle table over the store in registry.db.
 #include "handles.h"
+#include "registry_keys.h"
 #include "registry_store.h"
 #include "registry_watch.h"
 #include "state.h"
@@ -112,6 +113,16 @@ LONG hand_out(RegistryValue const& value, DWORD* type, BYTE* data, DWORD* size)
 }
 
 } // namespace
+
+bool registry_key_of(HKEY key, KeyId& root, std::u16string& path)
+{
+    OpenKey open;
+    if (!open_key_of(key, open) || !predefined_index(open.root, root))
+        return false;
+    path = open.path;
+    return true;
+}
+
 } // namespace device::detail
 
 using namespace device::detail;

@@ -2,6 +2,7 @@
 
 #include "sql.h"
 #include "letter_case.h"
+#include "notifications.h"
 #include "state.h"
 
 #include <mutex>
@@ -22,12 +23,24 @@ const char* const k_schema = "CREATE TABLE IF NOT EXISTS reg_keys ("
                              "CREATE TABLE IF NOT EXISTS reg_values ("
                              " id INTEGER PRIMARY KEY, key INTEGER NOT NULL, name BLOB NOT NULL,"
                              " folded BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
-                             " UNIQUE (key, folded));";
+                             " UNIQUE (key, folded));"
+                             // Persistent notifications: the watched value by its root, folded key
+                             // path and folded name; the condition; the command line to start.
+                             "CREATE TABLE IF NOT EXISTS reg_notifications ("
+                             " id INTEGER PRIMARY KEY, name BLOB NOT NULL, folded BLOB NOT NULL UNIQUE,"
+                             " root INTEGER NOT NULL, key_path BLOB NOT NULL, value BLOB NOT NULL,"
+                             " command BLOB NOT NULL, flags INTEGER NOT NULL, has_condition INTEGER NOT NULL,"
+                             " comparison INTEGER NOT NULL, mask INTEGER NOT NULL, target_dword INTEGER NOT NULL,"
+                             " target_text BLOB NOT NULL);"
+                             "CREATE INDEX IF NOT EXISTS reg_notifications_value ON reg_notifications (value);";
 
 const char16_t* const k_root_names[] = { u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE", u"HKEY_USERS" };
 
 bool prepare_schema(Connection& db)
 {
+    // A read-only phone has what its registry was made with; there is nothing to add.
+    if (db.read_only())
+        return true;
     if (!db.execute(k_schema))
         return false;
     for (KeyId id = 1; id <= k_root_key_ids; ++id) {
@@ -66,9 +79,11 @@ struct RootHook {
     }
 } const g_root_hook;
 
+} // namespace
+
 // The connection of the current root, opened on first use; shared so that a change of root
 // never closes it under a running call.
-std::shared_ptr<Connection> db()
+std::shared_ptr<Connection> registry_connection()
 {
     auto& d = database();
     std::lock_guard guard(d.lock);
@@ -84,6 +99,10 @@ std::shared_ptr<Connection> db()
     }
     return d.connection;
 }
+
+namespace {
+
+std::shared_ptr<Connection> db() { return registry_connection(); }
 
 std::vector<std::u16string_view> split_key(std::u16string_view path)
 {
@@ -141,7 +160,34 @@ RegResult read_value_row(Connection& c, Query& q, KeyId key, RegResult none, Reg
     return ERROR_SUCCESS;
 }
 
+// The value as it is now, or none.
+std::optional<RegistryValue> current_value(Connection& c, KeyId key, std::u16string_view name)
+{
+    Query q(c, "SELECT name, type, data FROM reg_values WHERE key = ? AND folded = ?");
+    q.bind(1, key).bind(2, fold(name));
+    RegistryValue value;
+    if (read_value_row(c, q, key, ERROR_FILE_NOT_FOUND, value) != ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
+
+bool folded_key_location(Connection& c, KeyId key, KeyId& root, std::u16string& path)
+{
+    path.clear();
+    while (key > k_root_key_ids) {
+        Query q(c, "SELECT parent, folded FROM reg_keys WHERE id = ?");
+        q.bind(1, key);
+        if (!q.step())
+            return false;
+        auto name = q.utf16(1);
+        path = path.empty() ? name : name + u"\\" + path;
+        key = q.integer(0);
+    }
+    root = key;
+    return key >= 1;
+}
 
 RegResult open_key_path(KeyId from, std::u16string_view sub_key, bool create, KeyId& out, bool* created)
 {
@@ -240,6 +286,11 @@ RegResult set_value(KeyId key, std::u16string_view name, DWORD type, const BYTE*
     if (!exists_in(*c, key))
         return ERROR_KEY_GONE;
     std::u16string given(name);
+    // The notifications are judged inside the write's transaction, so the value before and after
+    // are what this write changed, whichever process writes at the same time.
+    ValueWatch watch(*c, key, name);
+    if (watch.watched())
+        watch.before(current_value(*c, key, name));
     // An existing value keeps the spelling of its name.
     if (!Query(*c, "INSERT INTO reg_values (key, name, folded, type, data) VALUES (?, ?, ?, ?, ?)"
                    " ON CONFLICT (key, folded) DO UPDATE SET type = excluded.type, data = excluded.data")
@@ -250,7 +301,12 @@ RegResult set_value(KeyId key, std::u16string_view name, DWORD type, const BYTE*
              .bind(5, data, size)
              .run())
         return ERROR_REGISTRY_DATABASE;
-    return transaction.commit() ? ERROR_SUCCESS : ERROR_REGISTRY_DATABASE;
+    if (watch.watched())
+        watch.after(RegistryValue { given, type, std::vector<BYTE>(data, data + size) });
+    if (!transaction.commit())
+        return ERROR_REGISTRY_DATABASE;
+    watch.start_due();
+    return ERROR_SUCCESS;
 }
 
 RegResult delete_value(KeyId key, std::u16string_view name)
@@ -258,10 +314,21 @@ RegResult delete_value(KeyId key, std::u16string_view name)
     auto c = db();
     if (!c)
         return ERROR_REGISTRY_DATABASE;
+    Transaction transaction(*c);
+    if (!transaction.active())
+        return ERROR_REGISTRY_DATABASE;
+    ValueWatch watch(*c, key, name);
+    if (watch.watched())
+        watch.before(current_value(*c, key, name));
     if (!Query(*c, "DELETE FROM reg_values WHERE key = ? AND folded = ?").bind(1, key).bind(2, fold(name)).run())
         return ERROR_REGISTRY_DATABASE;
     if (c->changes() == 0)
         return exists_in(*c, key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_GONE;
+    if (watch.watched())
+        watch.after(std::nullopt);
+    if (!transaction.commit())
+        return ERROR_REGISTRY_DATABASE;
+    watch.start_due();
     return ERROR_SUCCESS;
 }
 

@@ -5,9 +5,14 @@
 #include <device/base.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace device::sql {
+class Connection;
+}
 
 namespace device::detail {
 
@@ -36,6 +41,13 @@ RegResult delete_value(KeyId key, std::u16string_view name);
 RegResult delete_key_tree(KeyId key);
 // The index-th value in the order values were first set.
 RegResult enum_value(KeyId key, DWORD index, RegistryValue& out);
+
+// The connection of the current root's registry.db, null when there is no root or it cannot be
+// opened. The persistent notifications keep their table in the same database.
+std::shared_ptr<sql::Connection> registry_connection();
+// The root (1 to 4) a key lies below and its path from there with every name folded, the names
+// joined by single backslashes; false when the key is gone.
+bool folded_key_location(sql::Connection& c, KeyId key, KeyId& root, std::u16string& path);
 
 // Creates the database and its roots at `path` (a new device root).
 bool create_registry(const std::string& path);

@@ -3,7 +3,6 @@
 // once the window exists, then a line for each message it is told to report.
 #include "verb.h"
 
-#include <device/control.h>
 #include <device/window.h>
 
 #include <cstdio>
@@ -53,8 +52,6 @@ int window_peer(Args const& args)
 {
     if (args.size() != 2)
         return usage_error("window-peer CLASS TITLE");
-    if (device::root().empty())
-        return usage_error("no device root: set DEVICE_ROOT");
     std::u16string class_name(args[0].begin(), args[0].end());
     std::u16string title(args[1].begin(), args[1].end());
     WNDCLASSW window_class {};

@@ -1,5 +1,6 @@
 // The process's window state, the thread queues and how sent messages are run and completed.
 #include "core.h"
+#include "directory.h"
 
 #include "../core/clock.h"
 
@@ -68,7 +69,23 @@ struct QueueOwner {
     {
         if (!queue)
             return;
+        // The thread's windows end with it.
+        std::vector<std::uintptr_t> ended;
         auto& state = window_state();
+        {
+            std::lock_guard<std::mutex> held(state.lock);
+            for (auto it = state.windows.begin(); it != state.windows.end();) {
+                if (it->second->thread_id == queue->thread_id) {
+                    it->second->destroyed = true;
+                    ended.push_back(it->first);
+                    it = state.windows.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        for (auto handle : ended)
+            directory_remove(handle);
         std::lock_guard<std::mutex> held(state.lock);
         queue->alive = false;
         for (auto& message : queue->sent) {
@@ -80,6 +97,7 @@ struct QueueOwner {
                 message->sender->wake();
         }
         queue->sent.clear();
+        queue->connections.clear(); // their senders see the end and fail
         state.queues.erase(queue->thread_id);
     }
 };

@@ -38,6 +38,7 @@ struct Window {
 };
 
 struct ThreadQueue;
+struct ServerConnection;
 
 // A message sent to another thread: the sender waits until `done`. A sender in another process
 // gets the result through `reply` instead of a waiting queue.
@@ -77,6 +78,9 @@ struct ThreadQueue {
     bool quit = false;
     int quit_code = 0;
     bool alive = true;
+    // Connections from other processes whose messages are all for this thread's windows: the
+    // thread reads them itself while it waits, so a message takes no detour through the listener.
+    std::vector<std::shared_ptr<ServerConnection>> connections;
 
     void wake() const;
     void drain_wake() const;
@@ -110,6 +114,10 @@ void send_to_thread_locked(ThreadQueue& target, std::shared_ptr<SentMessage> mes
 void handle_sent_messages(std::unique_lock<std::mutex>& held, ThreadQueue& queue);
 // Runs one sent message on the calling thread and completes it.
 void run_sent_message(std::unique_lock<std::mutex>& held, SentMessage& message);
+
+// Waits (the lock not held) until something arrives for the thread, `timeout_ms` passes (-1: no
+// limit) or `extra_fd` becomes readable, which the result tells; reads the thread's connections.
+bool wait_for_input(ThreadQueue& queue, int timeout_ms, int extra_fd = -1);
 
 // The procedure of a window of this process (null when it is gone).
 LRESULT call_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

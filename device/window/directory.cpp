@@ -37,6 +37,7 @@ struct Registration {
 
 std::mutex g_lock;
 Registration g_registration;
+std::map<std::uintptr_t, DirectoryEntry> g_owners; // remote_owner's, for g_registration.root
 
 std::string run_dir() { return system_dir() + "/run"; }
 std::string windows_dir() { return run_dir() + "/windows"; }
@@ -78,6 +79,21 @@ void reset_locked()
             ::unlink((g_registration.root + "/system/run/procs/" + std::to_string(g_registration.token) + ".lock").c_str());
     }
     g_registration = Registration {};
+    g_owners.clear();
+}
+
+// What this process knows of a root is dropped when the process moves to another.
+void watch_root_locked()
+{
+    static bool watching = false;
+    if (watching)
+        return;
+    watching = true;
+    on_root_change([] {
+        stop_listener();
+        std::lock_guard<std::mutex> held(g_lock);
+        reset_locked();
+    });
 }
 
 // Registers on the current root when not yet done; the lock is taken before the file gets its
@@ -89,14 +105,8 @@ bool ensure_registered_locked()
         return false;
     if (g_registration.token && g_registration.root == root)
         return true;
-    bool first = g_registration.root.empty() && !g_registration.token;
     reset_locked();
-    if (first)
-        on_root_change([] {
-            stop_listener();
-            std::lock_guard<std::mutex> held(g_lock);
-            reset_locked();
-        });
+    watch_root_locked();
     std::uintptr_t token = take_from_counter(1);
     if (!token)
         return false;
@@ -213,6 +223,12 @@ std::uint64_t process_token()
     return ensure_registered_locked() ? g_registration.token : 0;
 }
 
+std::uint64_t registered_token()
+{
+    std::lock_guard<std::mutex> held(g_lock);
+    return g_registration.root == current_root() ? g_registration.token : 0;
+}
+
 std::uintptr_t allocate_handle()
 {
     std::lock_guard<std::mutex> held(g_lock);
@@ -269,6 +285,39 @@ bool directory_read(std::uintptr_t handle, DirectoryEntry& entry)
         return true;
     ::unlink(entry_path(handle).c_str());
     return false;
+}
+
+bool remote_owner(std::uintptr_t handle, DirectoryEntry& entry, bool confirm)
+{
+    {
+        std::lock_guard<std::mutex> held(g_lock);
+        auto known = g_owners.find(handle);
+        if (known != g_owners.end() && g_registration.root == current_root()) {
+            // The owner is known; the entry is still there while the window lives.
+            struct stat info;
+            if (!confirm || ::stat(entry_path(handle).c_str(), &info) == 0) {
+                entry = known->second;
+                return true;
+            }
+            g_owners.erase(known);
+            return false;
+        }
+    }
+    if (!directory_read(handle, entry))
+        return false;
+    std::lock_guard<std::mutex> held(g_lock);
+    if (entry.token == g_registration.token && g_registration.root == current_root())
+        return false; // this process's own, destroyed meanwhile
+    if (g_registration.root != current_root()) {
+        // Not registered here (a process that only sends): remember the root the cache is for.
+        reset_locked();
+        watch_root_locked();
+        g_registration.root = current_root();
+    }
+    if (g_owners.size() > 4096)
+        g_owners.clear();
+    g_owners[handle] = entry;
+    return true;
 }
 
 std::vector<DirectoryEntry> directory_list()

@@ -24,6 +24,8 @@ struct DirectoryEntry {
 // This process's registration on the current root (its token, the lock file that shows it alive
 // and the listener for messages from other processes), made on first use.
 std::uint64_t process_token();
+// The token when this process is registered on the current root, else 0 (registers nothing).
+std::uint64_t registered_token();
 // A window handle no process of the root has used.
 std::uintptr_t allocate_handle();
 
@@ -31,6 +33,10 @@ void directory_write(DirectoryEntry const& entry);
 void directory_remove(std::uintptr_t handle);
 // False when there is no such window or its process has ended (the entry is then removed).
 bool directory_read(std::uintptr_t handle, DirectoryEntry& entry);
+// The owner of a window of another process, remembered once seen (a window never changes its
+// process). False when unknown, or with `confirm` when its entry has gone; without, a send to a
+// window that has gone fails at its process, which answers so.
+bool remote_owner(std::uintptr_t handle, DirectoryEntry& entry, bool confirm);
 // Every window of every live process, in creation order.
 std::vector<DirectoryEntry> directory_list();
 

@@ -7,8 +7,6 @@
 
 #include <device/time.h>
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -21,17 +19,21 @@ bool in_range(UINT message, UINT first, UINT last)
     return (first == 0 && last == 0) || (message >= first && message <= last);
 }
 
-bool window_matches(HWND handle, HWND filter) { return !filter || handle == filter; }
-
-// Waits on the thread's wake signal for at most `timeout_ms` (-1: until woken).
-void wait_for_wake(ThreadQueue const& queue, int timeout_ms)
+// The filter takes its window and every descendant of it (the lock held).
+bool window_matches(HWND handle, HWND filter)
 {
-    pollfd waiting { queue.wake_fd, POLLIN, 0 };
-    while (::poll(&waiting, 1, timeout_ms) < 0 && errno == EINTR) { }
-    queue.drain_wake();
+    for (int depth = 0; handle && depth < 64; ++depth) {
+        if (!filter || handle == filter)
+            return true;
+        auto window = find_window_locked(handle);
+        handle = window ? window->parent : nullptr;
+    }
+    return !filter;
 }
 
 enum class Fetch { message, quit, none };
+
+thread_local DWORD t_message_time = 0; // of the message the thread last took off its queue
 
 // One look at the queue after the sent messages ran (the lock held). `timeout_ms` is set to the
 // time until the nearest timer is due when nothing was found.
@@ -92,6 +94,11 @@ int take_message(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool
         if (!window || window->thread_id != queue->thread_id)
             return SetLastError(ERROR_INVALID_WINDOW_HANDLE), -1;
     }
+    if (!wait && !queue->connections.empty()) {
+        held.unlock();
+        wait_for_input(*queue, 0);
+        held.lock();
+    }
     for (;;) {
         handle_sent_messages(held, *queue);
         int timeout_ms = -1;
@@ -99,13 +106,15 @@ int take_message(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool
         Fetch fetched = fetch_locked(*queue, found, filter, first, last, remove, timeout_ms);
         if (fetched != Fetch::none) {
             *msg = found;
+            if (remove)
+                t_message_time = found.time;
             quit = fetched == Fetch::quit;
             return 1;
         }
         if (!wait)
             return 0;
         held.unlock();
-        wait_for_wake(*queue, timeout_ms);
+        wait_for_input(*queue, timeout_ms);
         held.lock();
     }
 }
@@ -118,7 +127,8 @@ struct Route {
     bool is_remote = false;
 };
 
-bool route(HWND handle, Route& to)
+// `confirm`: a remembered window of another process is looked up again (posts get no answer).
+bool route(HWND handle, Route& to, bool confirm)
 {
     {
         auto& state = window_state();
@@ -131,7 +141,7 @@ bool route(HWND handle, Route& to)
             return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
         }
     }
-    if (handle && directory_read(handle_value(handle), to.remote) && to.remote.token != process_token()) {
+    if (handle && remote_owner(handle_value(handle), to.remote, confirm)) {
         to.is_remote = true;
         return true;
     }
@@ -164,7 +174,7 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     if (enter("SendMessageW"))
         return SetLastError(ERROR_INVALID_WINDOW_HANDLE), 0;
     Route to;
-    if (!route(window, to))
+    if (!route(window, to, false))
         return 0;
     if (to.is_remote) {
         LRESULT result = 0;
@@ -190,7 +200,7 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         if (sent->done)
             break;
         held.unlock();
-        wait_for_wake(*own, -1);
+        wait_for_input(*own, -1);
         held.lock();
     }
     if (sent->error)
@@ -207,7 +217,7 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     if (message == WM_COPYDATA)
         return SetLastError(ERROR_INVALID_PARAMETER), FALSE; // its data would not outlive the call
     Route to;
-    if (!route(window, to))
+    if (!route(window, to, true))
         return FALSE;
     if (to.is_remote)
         return remote_post(to.remote, message, wparam, lparam) ? TRUE : FALSE;
@@ -276,7 +286,7 @@ void PostQuitMessage(int exit_code)
     queue->wake();
 }
 
-DWORD GetMessageTime() { return GetTickCount(); }
+DWORD GetMessageTime() { return t_message_time; }
 
 namespace {
 

@@ -3,6 +3,7 @@
 // Senders keep one connection per target process and thread, so their messages stay in order.
 #include "remote.h"
 
+#include "connection.h"
 #include "core.h"
 #include "wire.h"
 
@@ -12,6 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -32,34 +34,19 @@ bool abstract_address(std::string const& name, sockaddr_un& address, socklen_t& 
     return true;
 }
 
-// One connection from another process; replies are written by whichever thread handled the send.
-struct ServerConnection {
-    int fd = -1;
-    std::mutex write_lock;
-    FrameReader reader;
-    ~ServerConnection() { ::close(fd); }
-
-    void reply(std::uint64_t sequence, LRESULT result, DWORD error)
-    {
-        Frame frame;
-        frame.kind = FrameKind::reply;
-        frame.sequence = sequence;
-        frame.lparam = result;
-        frame.error = error;
-        std::lock_guard<std::mutex> held(write_lock);
-        write_all(fd, encode_frame(frame));
-    }
-};
-
-void deliver(std::shared_ptr<ServerConnection> const& connection, Frame& frame)
+// Returns the thread that owns the frame's window (0 when there is none).
+DWORD deliver(std::shared_ptr<ServerConnection> const& connection, Frame& frame)
 {
     HWND window = handle_of(static_cast<std::uintptr_t>(frame.window));
     if (frame.kind == FrameKind::post) {
         post_local(window, frame.message, static_cast<WPARAM>(frame.wparam), static_cast<LPARAM>(frame.lparam));
-        return;
+        auto& state = window_state();
+        std::lock_guard<std::mutex> held(state.lock);
+        auto target = find_window_locked(window);
+        return target ? target->thread_id : 0;
     }
     if (frame.kind != FrameKind::send)
-        return;
+        return 0;
     auto sent = std::make_shared<SentMessage>();
     sent->window = window;
     sent->message = frame.message;
@@ -82,10 +69,89 @@ void deliver(std::shared_ptr<ServerConnection> const& connection, Frame& frame)
     if (!queue) {
         held.unlock();
         connection->reply(sequence, 0, ERROR_INVALID_WINDOW_HANDLE);
-        return;
+        return 0;
     }
     send_to_thread_locked(*queue, std::move(sent));
+    return queue->thread_id;
 }
+
+// Hands the connection to the thread: from now on that thread reads it while it waits.
+bool adopt(std::shared_ptr<ServerConnection> const& connection, DWORD thread)
+{
+    auto& state = window_state();
+    std::lock_guard<std::mutex> held(state.lock);
+    auto queue = find_queue_locked(thread);
+    if (!queue || !queue->alive)
+        return false;
+    queue->connections.push_back(connection);
+    queue->wake();
+    return true;
+}
+
+} // namespace
+
+ServerConnection::~ServerConnection() { ::close(fd); }
+
+void ServerConnection::reply(std::uint64_t sequence, LRESULT result, DWORD error)
+{
+    Frame frame;
+    frame.kind = FrameKind::reply;
+    frame.sequence = sequence;
+    frame.lparam = result;
+    frame.error = error;
+    std::lock_guard<std::mutex> held(write_lock);
+    write_all(fd, encode_frame(frame));
+}
+
+bool read_connection(std::shared_ptr<ServerConnection> const& connection, DWORD& thread)
+{
+    thread = 0;
+    if (!connection->reader.fill(connection->fd))
+        return false;
+    Frame frame;
+    for (;;) {
+        auto result = connection->reader.next(frame);
+        if (result == FrameReader::Result::more)
+            return true;
+        if (result == FrameReader::Result::bad)
+            return false;
+        thread = deliver(connection, frame);
+    }
+}
+
+bool wait_for_input(ThreadQueue& queue, int timeout_ms, int extra_fd)
+{
+    std::vector<std::shared_ptr<ServerConnection>> connections;
+    {
+        auto& state = window_state();
+        std::lock_guard<std::mutex> held(state.lock);
+        connections = queue.connections;
+    }
+    std::vector<pollfd> waiting { { queue.wake_fd, POLLIN, 0 } };
+    if (extra_fd >= 0)
+        waiting.push_back({ extra_fd, POLLIN, 0 });
+    for (auto const& connection : connections)
+        waiting.push_back({ connection->fd, POLLIN, 0 });
+    while (::poll(waiting.data(), waiting.size(), timeout_ms) < 0 && errno == EINTR) { }
+    if (waiting[0].revents)
+        queue.drain_wake();
+    std::size_t first = extra_fd >= 0 ? 2 : 1;
+    for (std::size_t i = first; i < waiting.size(); ++i) {
+        if (!waiting[i].revents)
+            continue;
+        auto const& connection = connections[i - first];
+        DWORD thread = 0;
+        if (read_connection(connection, thread))
+            continue;
+        auto& state = window_state();
+        std::lock_guard<std::mutex> held(state.lock);
+        auto& owned = queue.connections;
+        owned.erase(std::remove(owned.begin(), owned.end(), connection), owned.end());
+    }
+    return extra_fd >= 0 && waiting[1].revents;
+}
+
+namespace {
 
 class Listener {
 public:
@@ -136,8 +202,14 @@ private:
             std::vector<std::shared_ptr<ServerConnection>> kept;
             for (std::size_t i = 0; i < connections.size(); ++i) {
                 auto& connection = connections[i];
-                if (waiting[i + 2].revents && !read_from(connection))
-                    continue;
+                DWORD thread = 0;
+                if (waiting[i + 2].revents) {
+                    if (!read_connection(connection, thread))
+                        continue;
+                    // A sender keeps one connection per window thread: its thread reads it on.
+                    if (thread && adopt(connection, thread))
+                        continue;
+                }
                 kept.push_back(connection);
             }
             connections.swap(kept);
@@ -149,22 +221,6 @@ private:
                     connections.push_back(connection);
                 }
             }
-        }
-    }
-
-    // False when the connection ends or sends something that is not a frame.
-    static bool read_from(std::shared_ptr<ServerConnection> const& connection)
-    {
-        if (!connection->reader.fill(connection->fd))
-            return false;
-        Frame frame;
-        for (;;) {
-            auto result = connection->reader.next(frame);
-            if (result == FrameReader::Result::more)
-                return true;
-            if (result == FrameReader::Result::bad)
-                return false;
-            deliver(connection, frame);
         }
     }
 
@@ -208,7 +264,7 @@ std::unique_ptr<ClientConnection> connect_to(DirectoryEntry const& target)
     return connection;
 }
 
-using Connections = std::map<std::uint64_t, std::unique_ptr<ClientConnection>>;
+using Connections = std::map<std::pair<std::uint64_t, DWORD>, std::unique_ptr<ClientConnection>>;
 Connections& thread_connections()
 {
     thread_local Connections connections;
@@ -219,11 +275,12 @@ Connections& thread_connections()
 // reply further up this thread's stack.
 ClientConnection* connection_for(DirectoryEntry const& target, std::unique_ptr<ClientConnection>& extra)
 {
-    auto& cached = thread_connections()[target.token];
+    auto key = std::make_pair(target.token, target.thread_id);
+    auto& cached = thread_connections()[key];
     if (!cached) {
         cached = connect_to(target);
         if (!cached) {
-            thread_connections().erase(target.token);
+            thread_connections().erase(key);
             return nullptr;
         }
     }
@@ -235,7 +292,7 @@ ClientConnection* connection_for(DirectoryEntry const& target, std::unique_ptr<C
 
 void forget_connection(DirectoryEntry const& target, ClientConnection* connection)
 {
-    auto found = thread_connections().find(target.token);
+    auto found = thread_connections().find(std::make_pair(target.token, target.thread_id));
     if (found != thread_connections().end() && found->second.get() == connection)
         thread_connections().erase(found);
 }
@@ -337,19 +394,13 @@ bool remote_send(DirectoryEntry const& target, UINT message, WPARAM wparam, LPAR
             }
             return true;
         }
-        pollfd waiting[2] = { { connection->fd, POLLIN, 0 }, { own->wake_fd, POLLIN, 0 } };
-        if (::poll(waiting, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (waiting[1].revents) {
-            own->drain_wake();
+        bool readable = wait_for_input(*own, -1, connection->fd);
+        {
             auto& state = window_state();
             std::unique_lock<std::mutex> held(state.lock);
             handle_sent_messages(held, *own);
         }
-        if (waiting[0].revents && !connection->reader.fill(connection->fd))
+        if (readable && !connection->reader.fill(connection->fd))
             break;
     }
     // The process ended (or answered nonsense) before replying.

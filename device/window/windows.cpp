@@ -5,6 +5,8 @@
 #include "../core/letter_case.h"
 #include "../core/state.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 
@@ -19,7 +21,7 @@ DirectoryEntry entry_of(Window const& window)
     DirectoryEntry entry;
     entry.handle = handle_value(window.handle);
     entry.token = process_token();
-    entry.pid = 0; // filled in by the directory
+    entry.pid = ::getpid();
     entry.thread_id = window.thread_id;
     entry.parent = handle_value(window.parent);
     entry.style = window.style;
@@ -199,7 +201,7 @@ BOOL IsWindow(HWND handle)
             return TRUE;
     }
     DirectoryEntry entry;
-    return directory_read(handle_value(handle), entry) && entry.token != process_token() ? TRUE : FALSE;
+    return directory_read(handle_value(handle), entry) && entry.token != registered_token() ? TRUE : FALSE;
 }
 
 LONG GetWindowLongW(HWND handle, int index)
@@ -252,7 +254,7 @@ bool describe(HWND handle, DirectoryEntry& entry)
             return true;
         }
     }
-    if (handle && directory_read(handle_value(handle), entry) && entry.token != process_token())
+    if (handle && directory_read(handle_value(handle), entry) && entry.token != registered_token())
         return true;
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;

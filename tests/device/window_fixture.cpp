@@ -26,7 +26,7 @@ void WindowTest::TearDown()
         if (IsWindow(window))
             DestroyWindow(window);
     }
-    UnregisterClassW(class_name.c_str(), nullptr);
+    EXPECT_TRUE(UnregisterClassW(class_name.c_str(), nullptr)); // no window of the test is left
     // Leave no message of this test behind on the thread.
     MSG msg {};
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) { }

@@ -4,7 +4,9 @@
 
 #include <device/window.h>
 
+#include <algorithm>
 #include <string>
+#include <unistd.h>
 #include <thread>
 
 namespace test {
@@ -52,6 +54,8 @@ TEST_F(WindowProcessTest, TheDirectoryShowsAnotherProcessesWindowsUntilItEnds)
     DWORD pid = 0;
     GetWindowThreadProcessId(theirs, &pid);
     EXPECT_EQ(static_cast<int>(pid), peer->pid());
+    EXPECT_EQ(GetWindowThreadProcessId(mine, &pid), GetCurrentThreadId());
+    EXPECT_EQ(static_cast<int>(pid), getpid());
 
     std::vector<HWND> all;
     EnumWindows(CALLBACK_collect, reinterpret_cast<LPARAM>(&all));
@@ -71,20 +75,21 @@ TEST_F(WindowProcessTest, PostedAndSentMessagesReachTheOtherProcessInOrder)
     HWND theirs = start_peer(peer, "PeerClass", "peer");
     ASSERT_NE(theirs, nullptr);
     EXPECT_TRUE(PostMessageW(theirs, k_report, 1, -1));
-    EXPECT_TRUE(PostMessageW(theirs, k_report, 2, 0));
     EXPECT_EQ(SendMessageW(theirs, k_add, 21, -2), 40);
-
     std::u16string line = u"message";
     COPYDATASTRUCT copy { 7, static_cast<DWORD>(line.size() * 2), line.data() };
     EXPECT_EQ(SendMessageW(theirs, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), 14);
+    EXPECT_TRUE(PostMessageW(theirs, k_report, 2, 0));
 
-    std::string got;
-    ASSERT_TRUE(peer->read_line(got));
-    EXPECT_EQ(got, "posted 1 -1");
-    ASSERT_TRUE(peer->read_line(got));
-    EXPECT_EQ(got, "posted 2 0");
-    ASSERT_TRUE(peer->read_line(got));
-    EXPECT_EQ(got, "copydata 7 message");
+    // A sent message may overtake what was posted before it (sent messages are handled
+    // first), but what is posted after a send returned comes after it.
+    std::vector<std::string> lines(3);
+    for (auto& got : lines)
+        ASSERT_TRUE(peer->read_line(got));
+    EXPECT_EQ(lines[2], "posted 2 0");
+    std::sort(lines.begin(), lines.begin() + 2);
+    EXPECT_EQ(lines[0], "copydata 7 message");
+    EXPECT_EQ(lines[1], "posted 1 -1");
 
     EXPECT_EQ(SendMessageW(theirs, WM_CLOSE, 0, 0), 0); // destroys the window; the peer ends
     EXPECT_EQ(peer->wait(), 0);

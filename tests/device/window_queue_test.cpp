@@ -88,6 +88,22 @@ TEST_F(WindowQueueTest, FiltersByWindowAndRange)
     EXPECT_EQ(GetMessageW(&msg, reinterpret_cast<HWND>(0x12345), 0, 0), -1);
 }
 
+TEST_F(WindowQueueTest, AWindowFilterTakesItsChildrenToo)
+{
+    HWND parent = make_window();
+    HWND child = make_window(u"child", parent);
+    HWND other = make_window();
+    PostMessageW(other, WM_USER + 1, 0, 0);
+    PostMessageW(child, WM_USER + 2, 0, 0);
+    MSG msg {};
+    ASSERT_TRUE(PeekMessageW(&msg, parent, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, child);
+    EXPECT_FALSE(PeekMessageW(&msg, child, 0, 0, PM_REMOVE));
+    InvalidateRect(child, nullptr, FALSE);
+    ASSERT_TRUE(PeekMessageW(&msg, parent, WM_PAINT, WM_PAINT, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, child);
+}
+
 TEST_F(WindowQueueTest, QuitComesWhenNothingIsPostedAndEndsAFilteredGet)
 {
     HWND window = make_window();

@@ -77,6 +77,7 @@ TEST_F(WindowThreadTest, ASendToAThreadThatEndsFails)
     EXPECT_EQ(SendMessageW(theirs, k_add, 3, 0), 0); // the thread ended without taking it
     other.join();
     sender.join();
+    EXPECT_FALSE(IsWindow(theirs)); // its windows ended with it
 }
 
 } // namespace

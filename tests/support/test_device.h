@@ -35,6 +35,16 @@ std::string device_tool();
 // Runs a command vector with DEVICE_ROOT set; returns the exit code and standard output.
 int run_tool(std::string const& root, std::vector<std::string> const& args, std::string* out = nullptr);
 
+struct ProgramRun {
+    int code { -1 }; // -1 when it could not start or did not exit
+    std::string out;
+    std::string err;
+};
+// Runs a program (argv[0] is its path) with DEVICE_ROOT set and `input` as its standard input.
+ProgramRun run_program(std::string const& root, std::vector<std::string> const& argv, std::string const& input = {});
+// The tool with these arguments, through run_program.
+ProgramRun run_tool_full(std::string const& root, std::vector<std::string> const& args, std::string const& input = {});
+
 // A `device` tool run in the background (a second process on the phone): its standard output is
 // read line by line; the destructor kills it when it still runs and waits for it.
 class ToolProcess {

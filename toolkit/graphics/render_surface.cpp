@@ -6,6 +6,8 @@
 
 #include <foundation/log/fatal.h>
 
+#include <utility>
+
 namespace {
 
 std::int64_t g_total_area = 0;
@@ -42,6 +44,16 @@ RenderSurface::~RenderSurface()
 Size RenderSurface::size() const { return m_target ? Size { m_target->width, m_target->height } : Size {}; }
 
 bool RenderSurface::has_no_pixels() const { return !m_owned || m_owned->width == 0 || m_owned->height == 0; }
+
+void RenderSurface::exchange(RenderSurface& other)
+{
+    std::swap(m_clip_origin, other.m_clip_origin);
+    std::swap(m_clip_end, other.m_clip_end);
+    std::swap(m_clip_depth, other.m_clip_depth);
+    std::swap(m_target, other.m_target);
+    std::swap(m_owned, other.m_owned);
+    std::swap(m_is_view, other.m_is_view);
+}
 
 bool RenderSurface::recreate(Size new_size)
 {

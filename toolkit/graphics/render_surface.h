@@ -41,6 +41,9 @@ public:
     // of it; false (buffer kept) when the size is unchanged. (0, 0) frees the buffer. A fatal
     // error while a ClipScope is in effect.
     bool recreate(Size size);
+    // Exchanges everything with other (clip, depth, target, owned buffer): pictures change hands
+    // without a copy.
+    void exchange(RenderSurface& other);
     // Recreates at the picture's source size and copies the picture into it.
     void recreate_from_picture(Picture const& picture);
 

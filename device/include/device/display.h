@@ -1,6 +1,8 @@
 // The display kit: 16-bit RGB565 pixel buffers, made and deleted through the kit.
 #pragma once
 
+#include <device/gdi.h>
+
 #include <cstdint>
 #include <memory>
 
@@ -22,6 +24,20 @@ protected:
     PixelBuffer();
 };
 
+// A pixel buffer that GDI can draw into through its device context, which lives as long as the
+// buffer.
+class GdiPixelBuffer final : public PixelBuffer {
+public:
+    GdiPixelBuffer(std::int32_t width, std::int32_t height);
+    ~GdiPixelBuffer() override;
+
+    HDC dc() const { return m_dc; }
+
+private:
+    std::unique_ptr<std::uint16_t[]> m_storage;
+    HDC m_dc { nullptr };
+};
+
 // The largest buffer the kit makes, per side and in pixels.
 constexpr std::int32_t max_pixel_buffer_side = 16384;
 constexpr std::int64_t max_pixel_buffer_pixels = std::int64_t(1) << 26;
@@ -30,6 +46,13 @@ constexpr std::int64_t max_pixel_buffer_pixels = std::int64_t(1) << 26;
 // large, memory runs out, or the failure switch "create_pixel_buffer" is armed. A 0 × 0 buffer
 // is a buffer without pixels.
 std::unique_ptr<PixelBuffer> create_pixel_buffer(std::int32_t width, std::int32_t height);
+
+// A new GDI-backed buffer with every pixel 0, or none, as create_pixel_buffer (the failure
+// switch is "create_gdi_pixel_buffer").
+std::unique_ptr<GdiPixelBuffer> create_gdi_pixel_buffer(std::int32_t width, std::int32_t height);
+
+// The shell's orientation, 0 to 3 (quarter turns), from the device configuration.
+int GetShellOrientation();
 
 namespace device {
 

@@ -5,6 +5,7 @@
 #include <device/com.h>
 #include <device/files.h>
 #include <device/modules.h>
+#include <device/notify.h>
 #include <device/process.h>
 #include <device/registry.h>
 #include <device/shell.h>

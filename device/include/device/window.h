@@ -170,7 +170,7 @@ BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE instance);
 HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD style, int x, int y,
     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
 // Sends WM_DESTROY to the window and then its children, kills its timers and drops its queued
-// messages. Only the creating thread may destroy a window.
+// messages. Only the creating thread may destroy a window; a thread's windows end with it.
 BOOL DestroyWindow(HWND window);
 // True for a live window of any process of the device.
 BOOL IsWindow(HWND window);
@@ -207,7 +207,8 @@ BOOL PostThreadMessageW(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lpa
 
 // Order: sent messages are handled first (inside the call), then posted ones, then WM_QUIT once
 // nothing else is posted, then WM_PAINT for an invalid window, then due WM_TIMERs. A window
-// filter of null takes any window and thread messages; first/last of 0/0 take every message.
+// filter takes that window and its descendants; null takes any window of the thread and thread
+// messages. first/last of 0/0 take every message.
 // GetMessageW returns 0 for WM_QUIT (whatever the filter), -1 on a bad window.
 BOOL GetMessageW(MSG* msg, HWND window, UINT first, UINT last);
 BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove);
@@ -217,6 +218,7 @@ BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 void PostQuitMessage(int exit_code);
+// The time of the message the thread last took off its queue with GetMessageW or PM_REMOVE.
 DWORD GetMessageTime();
 
 // The window's invalid flag: WM_PAINT comes while it is set, until ValidateRect (or

@@ -1,0 +1,30 @@
+# The install folder: the files `device install` puts on the phone, laid out as they lie in the
+# program's folder there ("%app_path%"). The target install_folder builds all of it.
+#
+# To add files, write them under PARVELA_INSTALL_DIR with a custom command (or a POST_BUILD step
+# of the target that makes them) and hang them on the target, for example:
+#   add_custom_command(TARGET Parvela POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy
+#     $<TARGET_FILE:Parvela> ${PARVELA_INSTALL_DIR}/Parvela.exe)
+#   add_dependencies(install_folder Parvela)
+# or, for generated data, add_custom_command(OUTPUT ...) and parvela_install_outputs(NAME ...).
+set(PARVELA_INSTALL_DIR ${CMAKE_BINARY_DIR}/install/Parvela)
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+add_custom_target(install_folder ALL)
+
+# Builds the given outputs (of custom commands in this directory) as part of install_folder.
+function(parvela_install_outputs name)
+  add_custom_target(install_${name} DEPENDS ${ARGN})
+  add_dependencies(install_folder install_${name})
+endfunction()
+
+# The smiley set, drawn by our own generator; names.txt is written last.
+set(PARVELA_SMILES_DIR ${PARVELA_INSTALL_DIR}/smiles)
+add_custom_command(
+  OUTPUT ${PARVELA_SMILES_DIR}/names.txt
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/gen_smileys.py ${PARVELA_SMILES_DIR}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/gen_smileys.py
+  COMMENT "Drawing the smiley set into ${PARVELA_SMILES_DIR}"
+  VERBATIM)
+parvela_install_outputs(smiles ${PARVELA_SMILES_DIR}/names.txt)

@@ -1,0 +1,59 @@
+// GDI's objects and their handle table. GDI objects outlive a change of device root (fonts are
+// cached for a program's whole run), so they have a table of their own. Every GDI call holds the
+// one GDI lock: FreeType and the glyph caches are not thread-safe. Internal to device/.
+#pragma once
+
+#include "glyph_cache.h"
+
+#include <device/display.h>
+#include <device/gdi.h>
+
+#include <memory>
+#include <mutex>
+
+namespace device::gdi {
+
+std::mutex& gdi_lock();
+
+class GdiObject {
+public:
+    virtual ~GdiObject() = default;
+};
+
+class FontObject final : public GdiObject {
+public:
+    FontObject(std::shared_ptr<RealizedFont> realized, bool stock)
+        : font(std::move(realized))
+        , is_stock(stock)
+    {
+    }
+    std::shared_ptr<RealizedFont> const font;
+    bool const is_stock;
+};
+
+class DeviceContext final : public GdiObject {
+public:
+    // Null for the screen, which has no pixels here.
+    PixelBuffer* target = nullptr;
+    bool from_get_dc = false;
+    HGDIOBJ font_handle = nullptr;
+    std::shared_ptr<FontObject> font;
+    COLORREF text_colour = RGB(0, 0, 0);
+    int background_mode = OPAQUE;
+};
+
+// Values are multiples of 4 from 0x10000 up. Callers hold the GDI lock.
+void* add_object(std::shared_ptr<GdiObject> object);
+std::shared_ptr<GdiObject> find_object(void const* handle);
+bool remove_object(void const* handle);
+
+template<typename T>
+std::shared_ptr<T> find_as(void const* handle)
+{
+    return std::dynamic_pointer_cast<T>(find_object(handle));
+}
+
+// A new context over the buffer (null: the screen) with the stock font selected.
+HDC create_context(PixelBuffer* target, bool from_get_dc);
+
+} // namespace device::gdi
