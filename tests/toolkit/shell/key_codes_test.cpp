@@ -23,8 +23,9 @@ TEST(KeyCodes, EveryCodeHasItsName)
         ASSERT_NE(row, nullptr) << code;
         EXPECT_EQ(row->code, code);
         names.insert(row->name);
-        if (auto it = some.find(code); it != some.end())
+        if (auto it = some.find(code); it != some.end()) {
             EXPECT_EQ(row->name, it->second);
+        }
     }
     EXPECT_EQ(names.size(), 69u) << "names are distinct";
     EXPECT_EQ(key_name(69), nullptr);
