@@ -1,5 +1,6 @@
-// The chat cache against the plain cost of its bytes (writing and reading the same file image
-// with the host's own file calls), and its load against the same records decoded by plain code.
+// The chat cache against the plain cost of its bytes (writing the same file image by the same
+// replace-the-file protocol, and reading it, with the host's own file calls), and its load
+// against the same records decoded by plain code.
 #include "bench_device.h"
 #include "compare.h"
 
@@ -87,13 +88,22 @@ void save_ours(benchmark::State& state)
         save_cache(f.chats());
 }
 
+// The same safe protocol as save_cache, as a plain program writes it: the image into a new file
+// beside the old one, closed (no fsync on either side: save_cache flushes its buffer to the file
+// and does not sync), then moved over the old file in one rename.
 void save_reference(benchmark::State& state)
 {
     CacheFixture& f = fixture();
+    std::string const aside = f.reference_path() + ".new";
     for (auto _ : state) {
-        int fd = ::open(f.reference_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        benchmark::DoNotOptimize(::write(fd, f.image().data(), f.image().size()));
-        ::close(fd);
+        int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        bool written = fd >= 0 && ::write(fd, f.image().data(), f.image().size()) == static_cast<ssize_t>(f.image().size());
+        if (fd >= 0)
+            written = ::close(fd) == 0 && written;
+        if (!written || ::rename(aside.c_str(), f.reference_path().c_str()) != 0) {
+            ::unlink(aside.c_str());
+            state.SkipWithError("cannot save the reference file");
+        }
     }
 }
 

@@ -244,12 +244,14 @@ void pixman_blit_masked(benchmark::State& state)
 bench::Comparison const fill_solid("fill_solid", ours_fill_solid, pixman_fill_solid);
 bench::Comparison const fill_black("fill_black", ours_fill_black, pixman_fill_black);
 bench::Comparison const blit_copy("blit_copy", ours_blit_copy, pixman_blit_copy);
-bench::Comparison const blit_key("blit_key", ours_blit_key, pixman_blit_key);
-bench::Comparison const blit_half("blit_half", ours_blit_half, pixman_blit_half);
-bench::Comparison const blit_alpha("blit_alpha", ours_blit_alpha, pixman_blit_half);
-bench::Comparison const blit_masked("blit_masked", ours_blit_masked, pixman_blit_masked);
+// The colour-key, constant-alpha, mask and fade operators against pixman compositing through
+// true alpha: other and heavier work, named so that no one reads these as like for like.
+bench::Comparison const blit_key("blit_key_vs_pixman_alpha", ours_blit_key, pixman_blit_key);
+bench::Comparison const blit_half("blit_half_vs_pixman_alpha", ours_blit_half, pixman_blit_half);
+bench::Comparison const blit_alpha("blit_alpha_vs_pixman_alpha", ours_blit_alpha, pixman_blit_half);
+bench::Comparison const blit_masked("blit_masked_vs_pixman_alpha", ours_blit_masked, pixman_blit_masked);
 bench::Comparison const stretch_2x("stretch_2x", ours_stretch_2x, pixman_stretch_2x);
-bench::Comparison const fade_128("fade_128", ours_fade, pixman_fade);
+bench::Comparison const fade_128("fade_128_vs_pixman_alpha", ours_fade, pixman_fade);
 
 #endif
 

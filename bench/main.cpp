@@ -1,6 +1,8 @@
 #include "compare.h"
 
 #include <cstdio>
+#include <string>
+#include <unistd.h>
 #include <map>
 #include <vector>
 
@@ -29,6 +31,8 @@ std::map<std::string, Pair>& results()
 // Records the time per iteration of every paired run while printing the usual table.
 class PairReporter : public benchmark::ConsoleReporter {
 public:
+    using ConsoleReporter::ConsoleReporter;
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -70,12 +74,32 @@ void compare(const std::string& name, Body ours, Body reference)
 
 } // namespace bench
 
+namespace {
+
+// Colour as --benchmark_color asks ("auto", the default, meaning only on a terminal). Our own
+// reporter is made here, so it has to be told; the library tells only the reporter it makes.
+benchmark::ConsoleReporter::OutputOptions output_options(int argc, char** argv)
+{
+    std::string color = "auto";
+    std::string const flag = "--benchmark_color=";
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.rfind(flag, 0) == 0)
+            color = arg.substr(flag.size());
+    }
+    bool on = color == "auto" ? isatty(STDOUT_FILENO) != 0 : color == "true" || color == "yes" || color == "1";
+    return on ? benchmark::ConsoleReporter::OO_Defaults : benchmark::ConsoleReporter::OO_Tabular;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    auto const options = output_options(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    bench::PairReporter reporter;
+    bench::PairReporter reporter(options);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\nComparisons (real time per operation in ns; ratio = ours / reference):\n");

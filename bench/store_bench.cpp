@@ -32,16 +32,28 @@ public:
 
     ~StoreFixture()
     {
-        for (auto* statement : { m_count, m_ids, m_props, m_recipients })
+        for (auto* statement : { m_count, m_ids, m_props, m_recipients, m_data_version })
             sqlite3_finalize(statement);
+        sqlite3_finalize(m_touch);
         sqlite3_close(m_db);
+        sqlite3_close(m_writer);
     }
 
     sqlite3_stmt* count() const { return m_count; }
     sqlite3_stmt* ids() const { return m_ids; }
     sqlite3_stmt* props() const { return m_props; }
     sqlite3_stmt* recipients() const { return m_recipients; }
+    sqlite3_stmt* data_version() const { return m_data_version; }
     std::vector<std::int64_t> const& folders() const { return m_folders; }
+
+    // Another program's write, committed on a connection of its own: the first message's
+    // modification time (property 0x3008) moves on by one tick.
+    void touch()
+    {
+        if (sqlite3_step(m_touch) != SQLITE_DONE || sqlite3_changes(m_writer) != 1)
+            throw std::runtime_error(sqlite3_errmsg(m_writer));
+        sqlite3_reset(m_touch);
+    }
 
 private:
     StoreFixture()
@@ -91,6 +103,7 @@ private:
             return statement;
         };
         m_count = prepare("SELECT COUNT(*) FROM messages WHERE folder = ?1");
+        m_data_version = prepare("PRAGMA data_version");
         m_ids = prepare("SELECT id FROM messages WHERE folder = ?1 ORDER BY id");
         m_props = prepare("SELECT m.folder, m.submitted, p.tag, p.value FROM messages m "
                           "LEFT JOIN props p ON p.message = m.id WHERE m.id = ?1");
@@ -100,6 +113,14 @@ private:
         while (sqlite3_step(folders) == SQLITE_ROW)
             m_folders.push_back(sqlite3_column_int64(folders, 0));
         sqlite3_finalize(folders);
+
+        if (sqlite3_open_v2(path.c_str(), &m_writer, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open messages.db for writing");
+        sqlite3_busy_timeout(m_writer, 10000);
+        if (sqlite3_prepare_v2(m_writer, "UPDATE props SET value = value + 1 WHERE message = (SELECT MIN(id) FROM messages) AND prop_id = 12296",
+                -1, &m_touch, nullptr)
+            != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_writer));
     }
 
     std::string m_root;
@@ -108,6 +129,9 @@ private:
     sqlite3_stmt* m_ids { nullptr };
     sqlite3_stmt* m_props { nullptr };
     sqlite3_stmt* m_recipients { nullptr };
+    sqlite3_stmt* m_data_version { nullptr };
+    sqlite3* m_writer { nullptr };
+    sqlite3_stmt* m_touch { nullptr };
     std::vector<std::int64_t> m_folders;
 };
 
@@ -236,26 +260,102 @@ void full_scan_reference(benchmark::State& state)
         state.SkipWithError("not every message was read");
 }
 
+// What a plain SQLite program does to answer "how many messages in each folder" again and
+// again: one PRAGMA data_version a poll, and the four counts again only when it moved.
+class PlainPoll {
+public:
+    explicit PlainPoll(StoreFixture const& fixture) : m_fixture(fixture), m_counts(fixture.folders().size()) { }
+
+    std::int64_t poll()
+    {
+        sqlite3_stmt* version = m_fixture.data_version();
+        sqlite3_step(version);
+        std::int64_t now = sqlite3_column_int64(version, 0);
+        sqlite3_reset(version);
+        if (!m_counted || now != m_version) {
+            for (std::size_t i = 0; i < m_counts.size(); ++i)
+                m_counts[i] = count_rows(m_fixture.count(), m_fixture.folders()[i]);
+            m_version = now;
+            m_counted = true;
+            ++m_recounts;
+        }
+        std::int64_t total = 0;
+        for (auto count : m_counts)
+            total += count;
+        return total;
+    }
+
+    std::int64_t recounts() const { return m_recounts; }
+
+private:
+    StoreFixture const& m_fixture;
+    std::vector<std::int64_t> m_counts;
+    std::int64_t m_recounts { 0 };
+    std::int64_t m_version { 0 };
+    bool m_counted { false };
+};
+
+std::int64_t poll_store(SmsStore& store)
+{
+    std::int64_t total = 0;
+    for (int folder = folder_inbox; folder <= folder_outbox; ++folder)
+        total += store.folder(folder).get_length();
+    return total;
+}
+
+constexpr std::int64_t k_all_messages = chat_count * messages_per_chat;
+
 void poll_ours(benchmark::State& state)
 {
     StoreFixture::instance();
     SmsStore store;
     for (auto _ : state) {
-        for (int folder = folder_inbox; folder <= folder_outbox; ++folder)
-            benchmark::DoNotOptimize(store.folder(folder).get_length());
+        if (poll_store(store) != k_all_messages)
+            state.SkipWithError("a wrong count");
     }
 }
 
 void poll_reference(benchmark::State& state)
 {
-    auto const& fixture = StoreFixture::instance();
+    PlainPoll plain(StoreFixture::instance());
     for (auto _ : state) {
-        for (auto folder : fixture.folders())
-            benchmark::DoNotOptimize(count_rows(fixture.count(), folder));
+        if (plain.poll() != k_all_messages)
+            state.SkipWithError("a wrong count");
     }
+}
+
+// Between two polls another program writes to the store (one committed row change, untimed),
+// so every poll counts anew on both sides.
+void poll_changed_ours(benchmark::State& state)
+{
+    auto& fixture = StoreFixture::instance();
+    SmsStore store;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.touch();
+        state.ResumeTiming();
+        if (poll_store(store) != k_all_messages)
+            state.SkipWithError("a wrong count");
+    }
+}
+
+void poll_changed_reference(benchmark::State& state)
+{
+    auto& fixture = StoreFixture::instance();
+    PlainPoll plain(fixture);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.touch();
+        state.ResumeTiming();
+        if (plain.poll() != k_all_messages)
+            state.SkipWithError("a wrong count");
+    }
+    if (plain.recounts() != static_cast<std::int64_t>(state.iterations()))
+        state.SkipWithError("a poll did not see the change");
 }
 
 bench::Comparison full_scan("store_full_scan", full_scan_ours, full_scan_reference);
 bench::Comparison poll("store_poll", poll_ours, poll_reference);
+bench::Comparison poll_changed("store_poll_changed", poll_changed_ours, poll_changed_reference);
 
 } // namespace

@@ -28,3 +28,20 @@ add_custom_command(
   COMMENT "Drawing the smiley set into ${PARVELA_SMILES_DIR}"
   VERBATIM)
 parvela_install_outputs(smiles ${PARVELA_SMILES_DIR}/names.txt)
+
+# The skins, compiled from skins/*.xml by our skin compiler, with their pictures.
+set(PARVELA_SKINS_DIR ${PARVELA_INSTALL_DIR}/skins/bin)
+file(GLOB PARVELA_SKIN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/skins/*.xml)
+file(GLOB PARVELA_SKIN_PICTURES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/skins/*.png)
+set(PARVELA_SKIN_OUTPUTS)
+foreach(source ${PARVELA_SKIN_SOURCES})
+  get_filename_component(skin_name ${source} NAME_WE)
+  add_custom_command(
+    OUTPUT ${PARVELA_SKINS_DIR}/${skin_name}.skin
+    COMMAND skinc --profile program ${source} ${PARVELA_SKINS_DIR}
+    DEPENDS skinc ${source} ${PARVELA_SKIN_PICTURES}
+    COMMENT "Compiling the skin ${skin_name}"
+    VERBATIM)
+  list(APPEND PARVELA_SKIN_OUTPUTS ${PARVELA_SKINS_DIR}/${skin_name}.skin)
+endforeach()
+parvela_install_outputs(skins ${PARVELA_SKIN_OUTPUTS})

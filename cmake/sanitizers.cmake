@@ -1,4 +1,9 @@
-if(PARVELA_SANITIZE)
+if(PARVELA_SANITIZE STREQUAL "thread")
+  # Messages cross threads and processes: ThreadSanitizer over the whole build.
+  set(PARVELA_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(${PARVELA_SANITIZER_FLAGS})
+  add_link_options(${PARVELA_SANITIZER_FLAGS})
+elseif(PARVELA_SANITIZE)
   set(PARVELA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_compile_options(${PARVELA_SANITIZER_FLAGS})
   add_link_options(${PARVELA_SANITIZER_FLAGS})

@@ -124,7 +124,20 @@ bool ticks_to_system(std::int64_t ticks, SYSTEMTIME& t)
 
 } // namespace device::detail
 
-void device::set_tick_offset(std::uint32_t offset) { detail::g_tick_offset = offset; }
+namespace device::detail {
+namespace {
+std::atomic<void (*)()> g_tick_listener { nullptr };
+} // namespace
+
+void on_tick_offset_change(void (*listener)()) { g_tick_listener = listener; }
+} // namespace device::detail
+
+void device::set_tick_offset(std::uint32_t offset)
+{
+    detail::g_tick_offset = offset;
+    if (auto listener = detail::g_tick_listener.load())
+        listener();
+}
 
 DWORD GetTickCount()
 {

@@ -26,4 +26,7 @@ bool ticks_to_system(std::int64_t ticks, SYSTEMTIME& time);
 // Minutes to add to local time to get UTC (the config's bias plus the bias of the zone's mode).
 LONG zone_bias_minutes();
 
+// Called after every move of the tick count, so waits on it (the message queues' timers) wake.
+void on_tick_offset_change(void (*listener)());
+
 } // namespace device::detail

@@ -3,6 +3,8 @@
 #include "aygshell.h"
 #include "shell.h"
 
+#include "../pim/find_matching.h"
+
 namespace device::detail {
 
 const std::u16string_view k_module_names[] = {
@@ -24,6 +26,7 @@ const ModuleExport k_module_exports[] = {
     { u"ceshell.dll", CESHELL_PATH_FROM_ID_LIST, u"SHGetPathFromIDList", proc(shell_path_from_id_list) },
     { u"note_prj.dll", NOTE_PRJ_FIND_FIRST_FLASH_CARD, u"FindFirstFlashCard", proc(find_first_flash_card) },
     { u"note_prj.dll", NOTE_PRJ_FIND_NEXT_FLASH_CARD, u"FindNextFlashCard", proc(find_next_flash_card) },
+    { u"pimstore.dll", 0, u"FindMatchingContact", proc(pim::find_matching_contact) },
 };
 const std::size_t k_module_export_count = std::size(k_module_exports);
 

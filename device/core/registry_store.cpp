@@ -38,6 +38,9 @@ const char16_t* const k_root_names[] = { u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_US
 
 bool prepare_schema(Connection& db)
 {
+    // A read-only phone has what its registry was made with; there is nothing to add.
+    if (db.read_only())
+        return true;
     if (!db.execute(k_schema))
         return false;
     for (KeyId id = 1; id <= k_root_key_ids; ++id) {

@@ -2,18 +2,73 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <unistd.h>
 
 namespace device::sql {
+
+namespace {
+
+// Whether SQLite can write here: the file (when it exists) and its folder, which holds the
+// WAL's -wal and -shm files. access() also says EROFS for a read-only file system.
+bool writable(std::string const& path)
+{
+    auto slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return ::access(folder.c_str(), W_OK) == 0 && (::access(path.c_str(), F_OK) != 0 || ::access(path.c_str(), W_OK) == 0);
+}
+
+sqlite3* open_readable(std::string const& uri)
+{
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(uri.c_str(), &db, flags, nullptr) == SQLITE_OK
+        && sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return db;
+    sqlite3_close(db);
+    return nullptr;
+}
+
+} // namespace
+
+std::string file_uri(std::string const& path, const char* parameters)
+{
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned char>(c));
+            uri += escape;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?" + parameters;
+}
 
 std::unique_ptr<Connection> Connection::open(std::string const& path)
 {
     sqlite3* db = nullptr;
+    if (!writable(path)) {
+        // A phone that can be read but not written: read-only, and where WAL cannot make its
+        // -shm file beside the database, immutable (no locks; a -wal left there is not read).
+        if (::access(path.c_str(), R_OK) != 0)
+            return nullptr;
+        db = open_readable(file_uri(path, "mode=ro"));
+        if (!db)
+            db = open_readable(file_uri(path, "immutable=1"));
+        if (!db)
+            return nullptr;
+        std::unique_ptr<Connection> connection(new Connection(db, true));
+        sqlite3_busy_timeout(db, 10000);
+        return connection;
+    }
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
     }
-    std::unique_ptr<Connection> connection(new Connection(db));
+    std::unique_ptr<Connection> connection(new Connection(db, false));
     sqlite3_busy_timeout(db, 10000);
     connection->execute("PRAGMA journal_mode=WAL");
     connection->execute("PRAGMA synchronous=NORMAL");
@@ -52,8 +107,7 @@ sqlite3_stmt* Connection::statement(const char* sql)
 }
 
 Query::Query(Connection& connection, const char* sql)
-    : m_connection(connection)
-    , m_guard(connection.lock())
+    : m_guard(connection.lock())
     , m_statement(connection.statement(sql))
 {
     m_failed = m_statement == nullptr;
@@ -125,6 +179,8 @@ bool Query::run()
 std::int64_t Query::integer(int column) const { return sqlite3_column_int64(m_statement, column); }
 bool Query::is_null(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
 bool Query::is_integer(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_INTEGER; }
+bool Query::is_text(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_TEXT; }
+bool Query::is_blob(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_BLOB; }
 
 std::vector<std::uint8_t> Query::bytes(int column) const
 {
@@ -160,7 +216,8 @@ Transaction::Transaction(Connection& connection)
     : m_connection(connection)
     , m_guard(connection.lock())
 {
-    m_active = Query(m_connection, "BEGIN IMMEDIATE").run();
+    // A read-only connection has no write lock to take; its writes fail on their own.
+    m_active = Query(m_connection, m_connection.read_only() ? "BEGIN" : "BEGIN IMMEDIATE").run();
 }
 
 Transaction::~Transaction()

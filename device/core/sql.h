@@ -16,6 +16,10 @@ namespace device::sql {
 
 class Connection;
 
+// A "file:" URI of a host path for SQLITE_OPEN_URI, with '%', '?' and '#' escaped, then
+// "?" + parameters ("mode=ro", "immutable=1").
+std::string file_uri(std::string const& path, const char* parameters);
+
 // One use of a cached statement: bind, step, read columns; reset (and unbound) when it ends.
 class Query {
 public:
@@ -41,13 +45,14 @@ public:
     std::int64_t integer(int column) const;
     bool is_null(int column) const;
     bool is_integer(int column) const;
+    bool is_text(int column) const;
+    bool is_blob(int column) const;
     // A BLOB or TEXT column's bytes.
     std::vector<std::uint8_t> bytes(int column) const;
     std::u16string utf16(int column) const;
     std::string text(int column) const;
 
 private:
-    Connection& m_connection;
     std::lock_guard<std::recursive_mutex> m_guard;
     sqlite3_stmt* m_statement { nullptr };
     bool m_failed { false };
@@ -55,13 +60,16 @@ private:
 
 class Connection {
 public:
-    // Opens (creating it when missing) the database file in WAL mode with a busy timeout.
+    // Opens (creating it when missing) the database file in WAL mode with a busy timeout. Where
+    // the file or its folder cannot be written, an existing file is opened read-only instead.
     static std::unique_ptr<Connection> open(std::string const& path);
     ~Connection();
     Connection(Connection const&) = delete;
     Connection& operator=(Connection const&) = delete;
 
     bool execute(const char* sql);
+    // Opened read-only, because the phone's files could not be written.
+    bool read_only() const { return m_read_only; }
     std::int64_t last_insert_id() const;
     int changes() const;
     // Rows this connection has inserted, changed or deleted since it opened.
@@ -72,10 +80,11 @@ public:
 
 private:
     friend class Query;
-    explicit Connection(sqlite3* db) : m_db(db) { }
+    Connection(sqlite3* db, bool read_only) : m_db(db), m_read_only(read_only) { }
     sqlite3_stmt* statement(const char* sql);
 
     sqlite3* m_db { nullptr };
+    bool m_read_only { false };
     std::recursive_mutex m_lock;
     // Keyed by the address of the statement's text, which is always a literal.
     std::unordered_map<const char*, sqlite3_stmt*> m_statements;

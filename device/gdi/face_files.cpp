@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -95,16 +96,17 @@ std::optional<FaceFile> face_file(std::string const& name, bool bold, bool itali
     if (installed && strcasecmp(family.c_str(), "Tahoma") == 0)
         return installed;
     if (bold && file_exists(wine_tahoma_bold))
-        return FaceFile { wine_tahoma_bold, 0 };
+        return FaceFile { wine_tahoma_bold, 0, true };
     if (file_exists(wine_tahoma))
         return FaceFile { wine_tahoma, 0 };
     return best_match("DejaVu Sans", bold, italic, nullptr);
 }
 
-std::optional<FaceFile> fallback_file(char32_t c)
+std::optional<FaceFile> fallback_file(char32_t c, bool bold, bool italic)
 {
-    static std::map<char32_t, std::optional<FaceFile>> known;
-    auto it = known.find(c);
+    static std::map<std::tuple<char32_t, bool, bool>, std::optional<FaceFile>> known;
+    auto key = std::make_tuple(c, bold, italic);
+    auto it = known.find(key);
     if (it != known.end())
         return it->second;
     std::optional<FaceFile> found;
@@ -112,6 +114,8 @@ std::optional<FaceFile> fallback_file(char32_t c)
     Pattern pattern(FcPatternCreate());
     if (config() && wanted && pattern && FcCharSetAddChar(wanted.get(), c)) {
         FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted.get());
+        FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
         FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
         FcConfigSubstitute(config(), pattern.get(), FcMatchPattern);
         FcDefaultSubstitute(pattern.get());
@@ -124,8 +128,20 @@ std::optional<FaceFile> fallback_file(char32_t c)
                 found = file_of(fonts->fonts[i], nullptr);
         }
     }
-    known.emplace(c, found);
+    known.emplace(key, found);
     return found;
 }
 
 } // namespace device::gdi
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PARVELA_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(PARVELA_LEAK_CHECKED)
+// fontconfig loses a few blocks while it parses its own configuration files; the leak checker is
+// told so, as it cannot be mended from here.
+extern "C" char const* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" char const* __lsan_default_options() { return "print_suppressions=0"; }
+#endif

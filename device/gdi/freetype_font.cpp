@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -117,6 +118,7 @@ bool FreeTypeFont::open(FaceFile const& file, Face& out) const
         return false;
     }
     out.embolden = m_bold && !(out.face->style_flags & FT_STYLE_FLAG_BOLD);
+    out.thicken = m_bold && file.thin_bold;
     out.slant = m_italic && !(out.face->style_flags & FT_STYLE_FLAG_ITALIC);
     return true;
 }
@@ -129,7 +131,7 @@ FreeTypeFont::Face& FreeTypeFont::face_for(char32_t c, unsigned& index)
             return f;
     }
     index = 0;
-    auto file = fallback_file(c);
+    auto file = fallback_file(c, m_bold, m_italic);
     if (!file)
         return m_faces[0];
     for (auto const& f : m_faces) {
@@ -158,6 +160,8 @@ void FreeTypeFont::load(char32_t c, Glyph& glyph, bool render)
         FT_GlyphSlot_Oblique(slot);
     if (f.embolden)
         FT_GlyphSlot_Embolden(slot);
+    if (f.thicken && slot->format == FT_GLYPH_FORMAT_OUTLINE)
+        FT_Outline_EmboldenXY(&slot->outline, std::max<FT_Pos>(32, FT_Pos(m_em) * 64 / 16), 0);
     glyph.advance = std::int32_t((slot->advance.x + 32) >> 6);
     if (!render || FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
         return;

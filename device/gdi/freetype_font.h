@@ -35,6 +35,7 @@ private:
         FaceFile file;
         FT_FaceRec_* face = nullptr;
         bool embolden = false;
+        bool thicken = false;
         bool slant = false;
     };
 

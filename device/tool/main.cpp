@@ -1,3 +1,4 @@
+#include "phone_checks.h"
 #include "verb.h"
 
 #include <device/control.h>
@@ -13,6 +14,7 @@ namespace {
 struct VerbEntry {
     std::string usage;
     VerbFunction run;
+    bool needs_phone;
 };
 
 std::map<std::string, VerbEntry>& verbs()
@@ -33,17 +35,23 @@ std::string lower(std::string text)
     return text;
 }
 
-int print_usage()
+bool is_help(std::string const& arg) { return arg == "--help" || arg == "-h" || arg == "help"; }
+
+void print_usage(std::FILE* out)
 {
-    std::fprintf(stderr, "usage: device VERB [ARGS...]   (the phone is DEVICE_ROOT)\n");
+    std::fprintf(out, "usage: device VERB [ARGS...]   (the phone is the folder DEVICE_ROOT names)\n");
     for (auto const& [name, entry] : verbs())
-        std::fprintf(stderr, "  device %s %s\n", name.c_str(), entry.usage.c_str());
-    return 2;
+        if (!entry.usage.empty()) // verbs without a usage serve tests only
+            std::fprintf(out, "  device %s %s\n", name.c_str(), entry.usage.c_str());
+    std::fprintf(out, "  device VERB --help   the usage of one verb\n");
 }
 
 } // namespace
 
-Verb::Verb(const char* name, const char* usage, VerbFunction run) { verbs()[name] = { usage, run }; }
+Verb::Verb(const char* name, const char* usage, VerbFunction run, bool needs_phone)
+{
+    verbs()[name] = { usage, run, needs_phone };
+}
 Program::Program(const char* name, VerbFunction run) { programs()[lower(name)] = run; }
 
 int usage_error(const std::string& message)
@@ -66,10 +74,29 @@ int main(int argc, char** argv)
     if (program != programs().end())
         return program->second(Args(argv + 1, argv + argc));
 
-    if (argc < 2)
-        return print_usage();
+    if (argc < 2) {
+        print_usage(stderr);
+        return 2;
+    }
+    if (is_help(argv[1])) {
+        print_usage(stdout);
+        return 0;
+    }
     auto verb = verbs().find(argv[1]);
-    if (verb == verbs().end())
-        return print_usage();
-    return verb->second.run(Args(argv + 2, argv + argc));
+    if (verb == verbs().end()) {
+        usage_error(std::string("unknown verb '") + argv[1] + "'");
+        print_usage(stderr);
+        return 2;
+    }
+    Args args(argv + 2, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::printf("usage: device %s %s\n", verb->first.c_str(), verb->second.usage.c_str());
+        return 0;
+    }
+    if (verb->second.needs_phone) {
+        auto missing = missing_phone();
+        if (!missing.empty())
+            return failure(missing);
+    }
+    return verb->second.run(args);
 }

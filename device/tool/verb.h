@@ -9,9 +9,10 @@ namespace device::tool {
 using Args = std::vector<std::string>;
 using VerbFunction = int (*)(Args const& args);
 
-// `device NAME args...`; registered from static initialisation in each verb's own file.
+// `device NAME args...`; registered from static initialisation in each verb's own file. A verb
+// that needs a phone runs only when DEVICE_ROOT names one; else the tool says what is missing.
 struct Verb {
-    Verb(const char* name, const char* usage, VerbFunction run);
+    Verb(const char* name, const char* usage, VerbFunction run, bool needs_phone = true);
 };
 
 // A phone program the tool stands in for when started under that name ("tmail.exe").

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <unistd.h>
 
 namespace device::tool {
 namespace {
@@ -24,11 +26,19 @@ bool link_phone_programs()
         std::u16string device_path = u"\\Windows\\";
         for (char const* c = name; *c; ++c)
             device_path += static_cast<char16_t>(*c);
+        // Made aside and renamed into place: one step that replaces an old link, so that
+        // several inits at once all succeed and leave one link.
         std::filesystem::path link = device::host_path(device_path);
-        std::filesystem::remove(link, error);
-        std::filesystem::create_symlink(self, link, error);
-        if (error)
+        auto aside = link;
+        aside += ".link." + std::to_string(::getpid());
+        std::filesystem::remove(aside, error);
+        std::filesystem::create_symlink(self, aside, error);
+        if (!error)
+            std::filesystem::rename(aside, link, error);
+        if (error) {
+            std::filesystem::remove(aside, error);
             return false;
+        }
     }
     return true;
 }
@@ -57,7 +67,7 @@ int init(Args const& args)
     return 0;
 }
 
-Verb const g_init("init", "[--root DIR]   makes the phone's folders, registry and configuration", init);
+Verb const g_init("init", "[--root DIR]   makes the phone's folders, registry and configuration", init, false);
 
 } // namespace
 } // namespace device::tool

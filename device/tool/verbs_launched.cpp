@@ -13,8 +13,6 @@ int launched(Args const& args)
 {
     if (!args.empty())
         return usage_error("launched takes no arguments");
-    if (device::root().empty())
-        return usage_error("no device root: set DEVICE_ROOT");
     auto log = device::launched_log();
     std::fwrite(log.data(), 1, log.size(), stdout);
     return 0;

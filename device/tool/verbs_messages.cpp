@@ -1,99 +1,30 @@
 // The SMS verbs: `device deliver`, `device transport`, `device messages`, and the phone's
 // messaging program tmail.exe, which sends the outbox when started with -RunInBKG.
+#include "options.h"
+#include "phone_checks.h"
 #include "verb.h"
+#include "verb_text.h"
 
 #include "../core/utf.h"
 
 #include <device/control.h>
+#include <device/files.h>
+#include <device/mapi.h>
 #include <device/mapi_control.h>
+#include <device/time.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <map>
+#include <cstring>
+#include <limits>
 #include <optional>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace device::tool {
 namespace {
-
-using Options = std::map<std::string, std::string>;
-
-// "--name value" pairs, and "--name" alone for the switches listed; none for anything else.
-std::optional<Options> parse_options(Args const& args, std::vector<std::string> const& valued,
-    std::vector<std::string> const& switches = {})
-{
-    Options options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        auto const& arg = args[i];
-        bool takes_value = std::find(valued.begin(), valued.end(), arg) != valued.end();
-        bool is_switch = std::find(switches.begin(), switches.end(), arg) != switches.end();
-        if (is_switch) {
-            options[arg] = {};
-        } else if (takes_value && i + 1 < args.size()) {
-            options[arg] = args[++i];
-        } else {
-            return std::nullopt;
-        }
-    }
-    return options;
-}
-
-// UTF-8 for the terminal with every control character, line separator, backslash and unpaired
-// surrogate escaped, so that one message stays one line and one field.
-std::string escaped(std::u16string const& text)
-{
-    std::string out;
-    std::u16string plain;
-    auto flush = [&] {
-        out += detail::to_utf8(plain);
-        plain.clear();
-    };
-    char buffer[8];
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t unit = text[i];
-        bool high = unit >= 0xD800 && unit <= 0xDBFF;
-        bool paired = high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-        if (paired) {
-            plain += unit;
-            plain += text[++i];
-            continue;
-        }
-        const char* escape = nullptr;
-        switch (unit) {
-        case u'\\':
-            escape = "\\\\";
-            break;
-        case u'\t':
-            escape = "\\t";
-            break;
-        case u'\n':
-            escape = "\\n";
-            break;
-        case u'\r':
-            escape = "\\r";
-            break;
-        default:
-            break;
-        }
-        if (escape) {
-            flush();
-            out += escape;
-        } else if (unit < 0x20 || unit == 0x7F) {
-            flush();
-            std::snprintf(buffer, sizeof buffer, "\\x%02x", static_cast<unsigned>(unit));
-            out += buffer;
-        } else if ((unit >= 0xD800 && unit <= 0xDFFF) || (unit >= 0x80 && unit <= 0x9F) || unit == 0x2028
-            || unit == 0x2029) {
-            // Unpaired surrogates, and the C1 controls and separators some readers break lines at.
-            flush();
-            std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(unit));
-            out += buffer;
-        } else {
-            plain += unit;
-        }
-    }
-    flush();
-    return out;
-}
 
 std::string party_text(SmsParty const& party)
 {
@@ -102,28 +33,76 @@ std::string party_text(SmsParty const& party)
     return escaped(party.name) + " <" + escaped(party.address) + ">";
 }
 
+// From 1601 to the last time a FILETIME holds as a signed count, in ms since 1970.
+constexpr std::int64_t k_unix_epoch_ms = 11644473600000;
+constexpr std::int64_t k_earliest_ms = -k_unix_epoch_ms;
+constexpr std::int64_t k_latest_ms = (std::numeric_limits<std::int64_t>::max() - k_unix_epoch_ms * 10000) / 10000;
+
+bool is_blank(std::string const& text)
+{
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+// The whole of a file, or of standard input for "-".
+std::optional<std::string> read_text_file(std::string const& path)
+{
+    std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (!file)
+        return std::nullopt;
+    std::string text;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    bool failed = std::ferror(file) != 0;
+    if (file != stdin)
+        std::fclose(file);
+    if (failed)
+        return std::nullopt;
+    return text;
+}
+
 int deliver(Args const& args)
 {
-    auto options = parse_options(args, { "--from", "--name", "--text", "--time" });
-    if (!options || !options->count("--from") || !options->count("--text"))
-        return usage_error("deliver needs --from NUMBER and --text TEXT");
+    std::string error;
+    auto options
+        = parse_options("deliver", args, { { "--from", "--name", "--text", "--text-file", "--time" }, {} }, error);
+    if (!options)
+        return usage_error(error);
+    if (!options->has("--from") || options->has("--text") == options->has("--text-file"))
+        return usage_error("deliver needs --from NUMBER and one of --text TEXT or --text-file FILE");
+    if (is_blank(options->value("--from")))
+        return usage_error("deliver: --from is empty: give the sender's number or name");
     std::optional<std::int64_t> time;
-    if (options->count("--time")) {
+    if (options->has("--time")) {
+        auto const text = options->value("--time");
         try {
             std::size_t used = 0;
-            time = std::stoll(options->at("--time"), &used);
-            if (used != options->at("--time").size())
-                return usage_error("--time takes milliseconds since 1970");
+            time = std::stoll(text, &used);
+            if (used != text.size())
+                return usage_error("deliver: --time takes milliseconds since 1970, not '" + text + "'");
+        } catch (std::out_of_range const&) {
+            time = k_latest_ms + 1;
         } catch (std::exception const&) {
-            return usage_error("--time takes milliseconds since 1970");
+            return usage_error("deliver: --time takes milliseconds since 1970, not '" + text + "'");
         }
+        if (*time < k_earliest_ms || *time > k_latest_ms)
+            return usage_error("deliver: --time " + text + " is out of range: from " + std::to_string(k_earliest_ms)
+                + " (the year 1601) to " + std::to_string(k_latest_ms));
     }
-    auto name = options->count("--name") ? detail::to_utf16(options->at("--name")) : std::u16string();
-    auto id = deliver_sms(detail::to_utf16(options->at("--from")), name, detail::to_utf16(options->at("--text")), time);
-    if (id.empty()) {
-        std::fprintf(stderr, "device: the message store cannot be written\n");
-        return 1;
+    std::string text;
+    if (options->has("--text-file")) {
+        auto file = read_text_file(options->value("--text-file"));
+        if (!file)
+            return failure("deliver: cannot read " + options->value("--text-file") + ": " + std::strerror(errno));
+        text = *file;
+    } else {
+        text = options->value("--text");
     }
+    auto name = detail::to_utf16(options->value("--name"));
+    auto id = deliver_sms(detail::to_utf16(options->value("--from")), name, detail::to_utf16(text), time);
+    if (id.empty())
+        return failure(database_problem("messages.db", true, "the message store cannot be written"));
     std::printf("delivered %s\n", entry_id_text(id).c_str());
     return 0;
 }
@@ -131,10 +110,8 @@ int deliver(Args const& args)
 int send_outbox(bool reports)
 {
     auto result = run_transport(reports);
-    if (!result) {
-        std::fprintf(stderr, "device: the message store cannot be used\n");
-        return 1;
-    }
+    if (!result)
+        return failure(database_problem("messages.db", true, "the message store cannot be used"));
     for (auto const& id : result->sent)
         std::printf("sent %s\n", entry_id_text(id).c_str());
     for (auto const& id : result->reports)
@@ -144,31 +121,82 @@ int send_outbox(bool reports)
 
 int transport(Args const& args)
 {
-    auto options = parse_options(args, {}, { "--reports" });
+    std::string error;
+    auto options = parse_options("transport", args, { {}, { "--reports" } }, error);
     if (!options)
-        return usage_error("transport takes only --reports");
-    return send_outbox(options->count("--reports") > 0);
+        return usage_error(error);
+    return send_outbox(options->has("--reports"));
+}
+
+// The phone's local time of a message as its clock shows it ("2026-12-27 15:04:05"); "-" when
+// the message has no time.
+std::string local_time_text(std::int64_t time_ms)
+{
+    if (time_ms == 0)
+        return "-";
+    auto ticks = static_cast<std::uint64_t>((time_ms + k_unix_epoch_ms) * 10000);
+    FILETIME utc { static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32) };
+    FILETIME local {};
+    SYSTEMTIME parts {};
+    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &parts))
+        return "-";
+    char text[48];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", parts.wYear, parts.wMonth, parts.wDay,
+        parts.wHour, parts.wMinute, parts.wSecond);
+    return text;
+}
+
+// "read" or "unread", then the other flags by name, comma-separated ("unread,unsent,fromme,submitted").
+std::string flags_text(StoredSms const& sms)
+{
+    struct Named {
+        std::uint32_t flag;
+        const char* name;
+    };
+    static Named const k_names[] = { { 0x02, "unmodified" }, { 0x04, "submit" }, { MSGFLAG_UNSENT, "unsent" },
+        { 0x10, "hasattach" }, { MSGFLAG_FROMME, "fromme" } };
+    std::string text = sms.flags & MSGFLAG_READ ? "read" : "unread";
+    std::uint32_t rest = sms.flags & ~std::uint32_t(MSGFLAG_READ);
+    for (auto const& named : k_names) {
+        if (rest & named.flag) {
+            text += std::string(",") + named.name;
+            rest &= ~named.flag;
+        }
+    }
+    if (rest) {
+        char other[16];
+        std::snprintf(other, sizeof other, ",0x%x", rest);
+        text += other;
+    }
+    if (sms.submitted)
+        text += ",submitted";
+    return text;
 }
 
 int messages(Args const& args)
 {
-    auto options = parse_options(args, { "--folder" });
+    std::string error;
+    auto options = parse_options("messages", args, { { "--folder" }, {} }, error);
     if (!options)
-        return usage_error("messages takes only --folder inbox|sent|drafts|outbox");
-    auto folder = options->count("--folder") ? options->at("--folder") : std::string();
+        return usage_error(error);
+    auto folder = options->value("--folder");
+    if (options->has("--folder") && folder != "inbox" && folder != "sent" && folder != "drafts" && folder != "outbox")
+        return usage_error("messages: no folder '" + folder + "': the folders are inbox, sent, drafts and outbox");
     auto list = list_sms(folder);
     if (!list)
-        return usage_error("no such folder or no message store: " + folder);
+        return failure(database_problem("messages.db", false, "the message store cannot be read"));
+    if (::isatty(STDOUT_FILENO))
+        std::printf("folder\tid\tflags\ttime\tparty\ttext\n");
     for (auto const& sms : *list) {
         std::string party;
-        if (sms.flags & 0x20) {
+        if (sms.flags & MSGFLAG_FROMME) {
             for (auto const& recipient : sms.recipients)
                 party += (party.empty() ? "" : ", ") + party_text(recipient);
         } else {
             party = party_text(sms.sender);
         }
-        std::printf("%s\t%s\t0x%02x\t%lld\t%s\t%s\n", sms.folder.c_str(), entry_id_text(sms.entry_id).c_str(), sms.flags,
-            static_cast<long long>(sms.time_ms), party.c_str(), escaped(sms.body).c_str());
+        std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", sms.folder.c_str(), entry_id_text(sms.entry_id).c_str(),
+            flags_text(sms).c_str(), local_time_text(sms.time_ms).c_str(), party.c_str(), escaped(sms.body).c_str());
     }
     return 0;
 }
@@ -183,9 +211,14 @@ int tmail(Args const& args)
     return 0;
 }
 
-Verb deliver_verb("deliver", "--from NUMBER [--name NAME] --text TEXT [--time UNIX_MS]   an incoming SMS", deliver);
+Verb deliver_verb("deliver",
+    "--from NUMBER [--name NAME] (--text TEXT | --text-file FILE) [--time UNIX_MS]   an incoming SMS, unread in "
+    "the inbox (--text-file - reads standard input)",
+    deliver);
 Verb transport_verb("transport", "[--reports]   sends the submitted outbox (with delivery reports where asked)", transport);
-Verb messages_verb("messages", "[--folder inbox|sent|drafts|outbox]   folder, id, flags, time (ms), party, body", messages);
+Verb messages_verb("messages",
+    "[--folder inbox|sent|drafts|outbox]   one line a message: folder, id, flags, the phone's local time, party, text",
+    messages);
 Program tmail_program("tmail.exe", tmail);
 
 } // namespace

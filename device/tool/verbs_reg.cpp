@@ -1,6 +1,7 @@
 // `device reg get|set|delete KEY VALUE [DATA]`: the registry as the phone's programs see it.
 // KEY is "HKEY_CURRENT_USER\Software\Quor" style. `get` prints the value on one line (a
 // string as text, a DWORD in decimal, binary data as hex); a missing value exits with 1.
+#include "phone_checks.h"
 #include "verb.h"
 
 #include "../core/utf.h"
@@ -8,9 +9,10 @@
 #include <device/control.h>
 #include <device/registry.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -65,17 +67,23 @@ std::string printable(std::u16string const& text)
     return out;
 }
 
-int fail(std::string const& message)
+// A registry call that failed: a missing key or value is said as such once the database itself
+// is known to be sound; otherwise what is wrong with it.
+int fail(LONG result, std::string const& missing, bool writing)
 {
-    std::fprintf(stderr, "device: %s\n", message.c_str());
-    return 1;
+    bool absent = result == ERROR_FILE_NOT_FOUND || result == ERROR_PATH_NOT_FOUND;
+    auto problem = database_problem("registry.db", writing, absent ? missing : std::string());
+    if (problem.empty())
+        problem = missing + " (error " + std::to_string(result) + ")";
+    return failure(problem);
 }
 
 int get(HKEY root, std::u16string const& sub_key, std::u16string const& value)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(root, sub_key.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return fail("no such key");
+    LONG opened = RegOpenKeyExW(root, sub_key.c_str(), 0, KEY_READ, &key);
+    if (opened != ERROR_SUCCESS)
+        return fail(opened, "no such key", false);
     DWORD type = 0, size = 0;
     LONG result = RegQueryValueExW(key, value.c_str(), nullptr, &type, nullptr, &size);
     std::vector<BYTE> data(size);
@@ -83,7 +91,7 @@ int get(HKEY root, std::u16string const& sub_key, std::u16string const& value)
         result = RegQueryValueExW(key, value.c_str(), nullptr, &type, data.data(), &size);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS)
-        return fail("no such value");
+        return fail(result, "no such value", false);
     data.resize(size);
     if (type == REG_DWORD && size == 4) {
         DWORD number = DWORD(data[0]) | DWORD(data[1]) << 8 | DWORD(data[2]) << 16 | DWORD(data[3]) << 24;
@@ -105,15 +113,28 @@ int get(HKEY root, std::u16string const& sub_key, std::u16string const& value)
     return 0;
 }
 
+// Decimal, or hexadecimal after "0x": "010" is ten, "08" is eight.
 bool parse_dword(std::string const& text, DWORD& out)
 {
-    if (text.empty() || text[0] == '-')
+    bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    auto digits = hex ? text.substr(2) : text;
+    if (digits.empty())
         return false;
-    char* end = nullptr;
-    errno = 0;
-    auto value = std::strtoull(text.c_str(), &end, 0);
-    if (errno != 0 || *end != '\0' || value > 0xFFFFFFFFull)
-        return false;
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            return false;
+        value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
+        if (value > 0xFFFFFFFFull)
+            return false;
+    }
     out = static_cast<DWORD>(value);
     return true;
 }
@@ -122,10 +143,14 @@ int set(HKEY root, std::u16string const& sub_key, std::u16string const& value, A
 {
     std::vector<BYTE> bytes;
     DWORD type = REG_SZ;
-    if (data.size() == 2 && data[0] == "--dword") {
+    bool dword = std::find(data.begin(), data.end(), "--dword") != data.end();
+    if (dword && (data.size() != 2 || data[0] != "--dword"))
+        return usage_error("reg set: --dword needs its number: KEY VALUE --dword N");
+    if (dword) {
         DWORD number = 0;
         if (!parse_dword(data[1], number))
-            return usage_error("--dword takes a number from 0 to 4294967295");
+            return usage_error("reg set: --dword takes a decimal number from 0 to 4294967295, or hexadecimal "
+                               "after 0x (0x0 to 0xFFFFFFFF), not '" + data[1] + "'");
         type = REG_DWORD;
         for (int shift = 0; shift < 32; shift += 8)
             bytes.push_back(static_cast<BYTE>(number >> shift));
@@ -141,31 +166,30 @@ int set(HKEY root, std::u16string const& sub_key, std::u16string const& value, A
         return usage_error("reg set takes KEY VALUE DATA or KEY VALUE --dword N");
     }
     HKEY key = nullptr;
-    if (RegCreateKeyExW(root, sub_key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-            nullptr)
-        != ERROR_SUCCESS)
-        return fail("cannot create the key");
+    LONG created = RegCreateKeyExW(
+        root, sub_key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (created != ERROR_SUCCESS)
+        return fail(created, "cannot create the key", true);
     LONG result = RegSetValueExW(key, value.c_str(), 0, type, bytes.data(), static_cast<DWORD>(bytes.size()));
     RegCloseKey(key);
-    return result == ERROR_SUCCESS ? 0 : fail("cannot set the value");
+    return result == ERROR_SUCCESS ? 0 : fail(result, "cannot set the value", true);
 }
 
 int remove(HKEY root, std::u16string const& sub_key, std::u16string const& value)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(root, sub_key.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
-        return fail("no such key");
+    LONG opened = RegOpenKeyExW(root, sub_key.c_str(), 0, KEY_SET_VALUE, &key);
+    if (opened != ERROR_SUCCESS)
+        return fail(opened, "no such key", true);
     LONG result = RegDeleteValueW(key, value.c_str());
     RegCloseKey(key);
-    return result == ERROR_SUCCESS ? 0 : fail("no such value");
+    return result == ERROR_SUCCESS ? 0 : fail(result, "no such value", true);
 }
 
 int reg(Args const& args)
 {
     if (args.size() < 3)
         return usage_error("reg takes get|set|delete KEY VALUE [DATA]");
-    if (device::root().empty())
-        return usage_error("no device root: set DEVICE_ROOT");
     HKEY root = nullptr;
     std::u16string sub_key;
     if (!split_key(args[1], root, sub_key))
@@ -178,12 +202,12 @@ int reg(Args const& args)
         return set(root, sub_key, value, data);
     if (args[0] == "delete" && data.empty())
         return remove(root, sub_key, value);
-    return usage_error("reg takes get|set|delete KEY VALUE [DATA]");
+    return usage_error("reg: unknown form '" + args[0] + "': reg takes get|set|delete KEY VALUE [DATA]");
 }
 
 Verb const g_reg("reg",
     "get|set|delete KEY VALUE [DATA | --dword N]   KEY as HKEY_CURRENT_USER\\Software\\Quor; set stores DATA as a "
-    "string or N as a DWORD; get prints one line (DWORD in decimal), exit 1 when missing",
+    "string or N (decimal, or hexadecimal after 0x) as a DWORD; get prints one line (DWORD in decimal), exit 1 when missing",
     reg);
 
 } // namespace

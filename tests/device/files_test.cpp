@@ -37,15 +37,17 @@ TEST_F(Files, DispositionsAsOnThePlatform)
     for (auto const& step : steps) {
         SCOPED_TRACE(step.disposition);
         // Between steps the file holds "old" when it exists.
-        if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES)
+        if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) {
             ASSERT_TRUE(test::write_file(path, "old"));
+        }
         SetLastError(12345);
         HANDLE file = open(path, GENERIC_READ | GENERIC_WRITE, step.disposition);
         EXPECT_EQ(file != INVALID_HANDLE_VALUE, step.succeeds);
-        if (step.error || !step.succeeds)
+        if (step.error || !step.succeeds) {
             EXPECT_EQ(GetLastError(), step.error);
-        else
+        } else {
             EXPECT_TRUE(GetLastError() == 0 || GetLastError() == 12345);
+        }
         if (file != INVALID_HANDLE_VALUE)
             CloseHandle(file);
         EXPECT_EQ(test::read_file(path), step.content_after);

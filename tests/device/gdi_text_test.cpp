@@ -300,6 +300,27 @@ TEST_F(Gdi, TahomaIsDrawnAntiAliased)
     DeleteObject(font);
 }
 
+TEST_F(Gdi, BoldIsDrawnHeavier)
+{
+    auto buffer = create_gdi_pixel_buffer(40, 40);
+    HDC dc = buffer->dc();
+    SetBkMode(dc, TRANSPARENT);
+    long ink[2] {};
+    for (int bold = 0; bold < 2; ++bold) {
+        HFONT font = make_font(u"Tahoma", -28, bold ? FW_BOLD : FW_NORMAL);
+        HGDIOBJ previous = SelectObject(dc, font);
+        fill(*buffer, 0xFFFF);
+        RECT box { 0, 0, 40, 40 };
+        DrawTextW(dc, u"l", 1, &box, DT_SINGLELINE);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                ink[bold] += 31 - (pixel(*buffer, x, y) & 0x1F);
+        SelectObject(dc, previous);
+        DeleteObject(font);
+    }
+    EXPECT_GT(ink[1], ink[0] * 5 / 4) << "the stem of a bold l is thicker";
+}
+
 TEST_F(Gdi, UnderlineDrawsUnderTheWholeLine)
 {
     auto buffer = create_gdi_pixel_buffer(20, 10);

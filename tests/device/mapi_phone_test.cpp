@@ -74,8 +74,10 @@ TEST_F(MapiPhoneTest, DeliveredMessagesAreListedOneLineEach)
     ASSERT_EQ(lines.size(), 2u);
     auto ids = contents(inbox());
     ASSERT_EQ(ids.size(), 2u);
-    EXPECT_EQ(lines[0], "inbox\t" + hex(ids[0]) + "\t0x00\t1700000000123\tAnn Lee <+4915>\ttab\\there\\nnew line \\\\ \xE2\x82\xAC");
-    EXPECT_EQ(lines[1].rfind("inbox\t" + hex(ids[1]) + "\t0x00\t", 0), 0u) << lines[1];
+    // The phone's local time: this phone's clock runs on UTC.
+    EXPECT_EQ(lines[0],
+        "inbox\t" + hex(ids[0]) + "\tunread\t2023-11-14 22:13:20\tAnn Lee <+4915>\ttab\\there\\nnew line \\\\ \xE2\x82\xAC");
+    EXPECT_EQ(lines[1].rfind("inbox\t" + hex(ids[1]) + "\tunread\t", 0), 0u) << lines[1];
     EXPECT_NE(lines[1].find("\t12345\tno name"), std::string::npos) << "without a name the number stands for it";
 
     // What the program reads of a delivered message.
@@ -89,8 +91,8 @@ TEST_F(MapiPhoneTest, DeliveredMessagesAreListedOneLineEach)
     EXPECT_EQ(test::run_tool(device.root(), { "messages", "--folder", "trash" }), 2);
     EXPECT_EQ(test::run_tool(device.root(), { "deliver", "--from", "1" }), 2) << "--text is required";
     EXPECT_EQ(test::run_tool(device.root(), { "deliver", "--from", "1", "--text", "t", "--time", "12x" }), 2);
-    EXPECT_EQ(test::run_tool(device.root(), { "deliver", "--from", "1", "--text", "t", "--time", "9223372036854775807" }), 1)
-        << "a time no FILETIME holds";
+    EXPECT_EQ(test::run_tool(device.root(), { "deliver", "--from", "1", "--text", "t", "--time", "9223372036854775807" }), 2)
+        << "a time no FILETIME holds is an input error";
     EXPECT_EQ(contents(inbox()).size(), 2u);
 }
 
@@ -117,7 +119,7 @@ TEST_F(MapiPhoneTest, TheTransportSendsOnlySubmittedOutboxMessages)
 
     auto listed = tool_lines({ "messages", "--folder", "sent" });
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_NE(listed[0].find("\t0x20\t"), std::string::npos);
+    EXPECT_NE(listed[0].find("\tunread,fromme\t"), std::string::npos) << "the flags by name";
     EXPECT_NE(listed[0].find("\tBo <+1>\thi +1"), std::string::npos) << listed[0];
 
     EXPECT_TRUE(tool_lines({ "transport" }).empty()) << "nothing is sent twice";

@@ -211,7 +211,7 @@ TEST_F(MapiStoreTest, WritesAreImmediateEvenWithoutModifyAccess)
     EXPECT_EQ(long_of(other.get(), PR_MESSAGE_FLAGS), LONG(MSGFLAG_READ));
     std::string out;
     ASSERT_EQ(test::run_tool(device.root(), { "messages", "--folder", "inbox" }, &out), 0);
-    EXPECT_NE(out.find("\t" + hex(id) + "\t0x01\t"), std::string::npos) << out;
+    EXPECT_NE(out.find("\t" + hex(id) + "\tread\t"), std::string::npos) << out;
 }
 
 TEST_F(MapiStoreTest, NewMessagesCarryTheirCreationTime)

@@ -5,7 +5,12 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
 #include <filesystem>
+#include <csignal>
+#include <fstream>
+#include <stdexcept>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,15 +51,47 @@ std::string device_tool()
     return tool ? tool : PARVELA_DEVICE_TOOL_PATH;
 }
 
-int run_tool(std::string const& root, std::vector<std::string> const& args, std::string* out)
+namespace {
+
+// A temporary file holding `text`, removed with the object.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string const& text)
+    {
+        m_path = (std::filesystem::temp_directory_path() / "parvela-run-XXXXXX").string();
+        int fd = mkstemp(m_path.data());
+        if (fd < 0)
+            throw std::runtime_error("cannot make a temporary file");
+        for (std::size_t done = 0; done < text.size();) {
+            ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+            if (wrote <= 0)
+                break;
+            done += static_cast<std::size_t>(wrote);
+        }
+        close(fd);
+    }
+    ~TemporaryFile() { std::remove(m_path.c_str()); }
+    TemporaryFile(TemporaryFile const&) = delete;
+    TemporaryFile& operator=(TemporaryFile const&) = delete;
+
+    std::string const& path() const { return m_path; }
+    std::string text() const
+    {
+        std::ifstream in(m_path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::string m_path;
+};
+
+// Starts the tool with DEVICE_ROOT set and its standard output on `out_fd`; the pid or -1.
+pid_t spawn_tool(std::string const& root, std::vector<std::string> const& args, int out_fd, int close_fd)
 {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0)
-        return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, close_fd);
 
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; ++e) {
@@ -77,20 +114,132 @@ int run_tool(std::string const& root, std::vector<std::string> const& args, std:
     pid_t pid = 0;
     int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+} // namespace
+
+ProgramRun run_program(std::string const& root, std::vector<std::string> const& argv_strings, std::string const& input)
+{
+    ProgramRun run;
+    // Standard input and error are files, so that neither can block on a full pipe.
+    TemporaryFile in(input);
+    TemporaryFile err("");
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, in.path().c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.path().c_str(), O_WRONLY, 0);
+
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("DEVICE_ROOT=", 0) != 0)
+            env_strings.emplace_back(*e);
+    }
+    env_strings.push_back("DEVICE_ROOT=" + root);
+    std::vector<char*> envp;
+    for (auto& s : env_strings)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> argv_copy = argv_strings;
+    std::vector<char*> argv;
+    for (auto& s : argv_copy)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[1]);
-    std::string output;
     std::array<char, 4096> buffer {};
     ssize_t got = 0;
     while ((got = read(pipe_fds[0], buffer.data(), buffer.size())) > 0)
-        output.append(buffer.data(), static_cast<size_t>(got));
+        run.out.append(buffer.data(), static_cast<size_t>(got));
     close(pipe_fds[0]);
     if (spawned != 0)
-        return -1;
+        return run;
     int status = 0;
     waitpid(pid, &status, 0);
+    run.err = err.text();
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+ProgramRun run_tool_full(std::string const& root, std::vector<std::string> const& args, std::string const& input)
+{
+    std::vector<std::string> argv { device_tool() };
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(root, argv, input);
+}
+
+int run_tool(std::string const& root, std::vector<std::string> const& args, std::string* out)
+{
+    auto run = run_tool_full(root, args);
+    // What the tool says on failure stays visible in the test's own output.
+    std::fputs(run.err.c_str(), stderr);
     if (out)
-        *out = output;
+        *out = run.out;
+    return run.code;
+}
+
+ToolProcess::ToolProcess(std::string const& root, std::vector<std::string> const& args)
+{
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0)
+        return;
+    m_pid = spawn_tool(root, args, pipe_fds[1], pipe_fds[0]);
+    close(pipe_fds[1]);
+    m_out = pipe_fds[0];
+}
+
+ToolProcess::~ToolProcess()
+{
+    kill();
+    if (m_out >= 0)
+        close(m_out);
+}
+
+bool ToolProcess::read_line(std::string& line, int timeout_ms)
+{
+    for (;;) {
+        auto newline = m_pending.find('\n');
+        if (newline != std::string::npos) {
+            line = m_pending.substr(0, newline);
+            m_pending.erase(0, newline + 1);
+            return true;
+        }
+        pollfd waiting { m_out, POLLIN, 0 };
+        if (m_out < 0 || poll(&waiting, 1, timeout_ms) <= 0)
+            return false;
+        std::array<char, 4096> buffer {};
+        ssize_t got = read(m_out, buffer.data(), buffer.size());
+        if (got <= 0)
+            return false;
+        m_pending.append(buffer.data(), static_cast<size_t>(got));
+    }
+}
+
+int ToolProcess::wait()
+{
+    if (m_pid <= 0)
+        return -1;
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void ToolProcess::kill()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    wait();
 }
 
 } // namespace test

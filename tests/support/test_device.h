@@ -35,4 +35,37 @@ std::string device_tool();
 // Runs a command vector with DEVICE_ROOT set; returns the exit code and standard output.
 int run_tool(std::string const& root, std::vector<std::string> const& args, std::string* out = nullptr);
 
+struct ProgramRun {
+    int code { -1 }; // -1 when it could not start or did not exit
+    std::string out;
+    std::string err;
+};
+// Runs a program (argv[0] is its path) with DEVICE_ROOT set and `input` as its standard input.
+ProgramRun run_program(std::string const& root, std::vector<std::string> const& argv, std::string const& input = {});
+// The tool with these arguments, through run_program.
+ProgramRun run_tool_full(std::string const& root, std::vector<std::string> const& args, std::string const& input = {});
+
+// A `device` tool run in the background (a second process on the phone): its standard output is
+// read line by line; the destructor kills it when it still runs and waits for it.
+class ToolProcess {
+public:
+    ToolProcess(std::string const& root, std::vector<std::string> const& args);
+    ~ToolProcess();
+    ToolProcess(ToolProcess const&) = delete;
+    ToolProcess& operator=(ToolProcess const&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    int pid() const { return m_pid; }
+    // The next line of output (without its newline), or false when none comes within the time.
+    bool read_line(std::string& line, int timeout_ms = 10000);
+    // Waits for the end; the exit code, or -1 when it did not end normally.
+    int wait();
+    void kill();
+
+private:
+    int m_pid = -1;
+    int m_out = -1;
+    std::string m_pending;
+};
+
 } // namespace test

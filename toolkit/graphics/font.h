@@ -55,6 +55,9 @@ private:
 
 // The lfHeight a description asks of GDI for n = size × scale (0 to 1000).
 std::int32_t font_height_for_points(std::int64_t n);
+// The GDI description of a font for n = size × scale: grey anti-aliased, the face cut to its
+// first 31 units.
+LOGFONTW make_logfont(FontDesc const& description, std::int64_t n);
 
 class Font {
 public:

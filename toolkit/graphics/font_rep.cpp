@@ -11,7 +11,9 @@ namespace {
 // Pixel em heights for the small sizes, where (n × 96) / 72 rounds badly.
 constexpr std::int32_t small_heights[20] = { 0, 1, 3, 4, 6, 7, 8, 10, 11, 12, 14, 15, 16, 18, 19, 20, 21, 23, 24, 25 };
 
-LOGFONTW logfont_for(FontDesc const& description, std::int64_t n)
+} // namespace
+
+LOGFONTW make_logfont(FontDesc const& description, std::int64_t n)
 {
     LOGFONTW font {};
     font.lfHeight = font_height_for_points(n);
@@ -29,8 +31,6 @@ LOGFONTW logfont_for(FontDesc const& description, std::int64_t n)
     return font;
 }
 
-} // namespace
-
 std::int32_t font_height_for_points(std::int64_t n)
 {
     if (n >= 0 && n <= 19)
@@ -47,7 +47,7 @@ FontRep::FontRep(FontDesc const& description)
     // In 64 bits, so that no skin value overflows; a size shrunk below 0 makes no font either.
     std::int64_t n = std::int64_t(description.size) * description.scale;
     if (n >= 0 && n <= max_font_points) {
-        LOGFONTW font = logfont_for(description, n);
+        LOGFONTW font = make_logfont(description, n);
         m_gdi_font = CreateFontIndirectW(&font);
     }
     if (!m_gdi_font)

@@ -35,11 +35,21 @@ constexpr std::int64_t max_expanded_elements = 100000;
 
 inline std::uint16_t read_u16(std::uint8_t const* bytes)
 {
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        std::uint16_t value;
+        std::memcpy(&value, bytes, 2);
+        return value;
+    }
     return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
 }
 inline std::int16_t read_i16(std::uint8_t const* bytes) { return static_cast<std::int16_t>(read_u16(bytes)); }
 inline std::int32_t read_i32(std::uint8_t const* bytes)
 {
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        std::int32_t value;
+        std::memcpy(&value, bytes, 4);
+        return value;
+    }
     return static_cast<std::int32_t>(std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8
         | std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24);
 }

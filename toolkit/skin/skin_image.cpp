@@ -22,6 +22,7 @@ RecordView view(SkinNodeRecord const* record) { return { reinterpret_cast<std::u
 
 SkinImage::SkinImage(Blob data)
     : m_data(std::move(data))
+    , m_bytes(m_data.data())
 {
     m_valid = read_header() && read_strings() && check_tree();
     if (!m_valid) {
@@ -198,8 +199,8 @@ SkinNodeRecord const* SkinImage::find_node(std::u16string_view name) const
 {
     std::int32_t entry = m_valid ? m_tree_root : -1;
     while (entry != -1) {
-        std::uint8_t const* bytes = m_data.data() + entry;
-        int const order = compare_stored_name(name, m_data.data() + read_i32(bytes + 8));
+        std::uint8_t const* bytes = m_bytes + entry;
+        int const order = compare_stored_name(name, m_bytes + read_i32(bytes + 8));
         if (order == 0)
             return reinterpret_cast<SkinNodeRecord const*>(bytes + tree_entry_size);
         entry = read_i32(bytes + (order < 0 ? 0 : 4));
@@ -219,7 +220,7 @@ std::uint8_t const* SkinImage::find_attribute(SkinNodeRecord const* record, Attr
     while (low < high) {
         std::int32_t const mid = (low + high) / 2;
         std::uint8_t const* entry = start + mid * size;
-        int const order = compare_stored_name(name, m_data.data() + read_u16(entry));
+        int const order = compare_stored_name(name, m_bytes + read_u16(entry));
         if (order == 0)
             return entry;
         if (order < 0)

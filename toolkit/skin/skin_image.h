@@ -31,7 +31,7 @@ public:
     // The named node, or null.
     SkinNodeRecord const* find_node(std::u16string_view name) const;
     // The address of a file offset (checked offsets only: a record's child offsets).
-    std::uint8_t const* data_address(std::int32_t offset) const { return m_data.data() + offset; }
+    std::uint8_t const* data_address(std::int32_t offset) const { return m_bytes + offset; }
 
     // The entry of the table with that name, or null.
     std::uint8_t const* find_attribute(SkinNodeRecord const* record, skin_format::AttributeTable table, std::u16string_view name) const;
@@ -51,6 +51,8 @@ private:
     bool in_data(std::int64_t offset, std::int64_t size) const;
 
     Blob m_data;
+    // The data's first byte, kept at hand for the lookups.
+    std::uint8_t const* m_bytes { nullptr };
     bool m_valid { false };
     std::string m_why;
     std::int32_t m_tree_root { -1 };

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <device/base.h>
+#include <device/window.h>
 
 struct HDC__;
 using HDC = HDC__*;
@@ -24,13 +25,6 @@ constexpr BYTE GetRValue(COLORREF c) { return BYTE(c); }
 constexpr BYTE GetGValue(COLORREF c) { return BYTE(c >> 8); }
 constexpr BYTE GetBValue(COLORREF c) { return BYTE(c >> 16); }
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
-
-struct RECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-};
 
 struct SIZE {
     LONG cx;
@@ -128,7 +122,8 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int max_extent, int*
     SIZE* size);
 // Draws one line (DT_SINGLELINE is assumed) inside the rectangle, clipped to it: left, centred
 // or right, top, centred or bottom, centring rounding down. DT_END_ELLIPSIS (alone or with
-// DT_WORD_ELLIPSIS) ends text that does not fit after the last character that fits with "…".
+// DT_WORD_ELLIPSIS) ends text that does not fit after the last character that fits with "…";
+// DT_WORD_ELLIPSIS alone changes nothing.
 // Prefix characters are drawn as they are. A count of -1 takes the text up to its terminator.
 // Returns the height drawn, or with DT_VCENTER and DT_BOTTOM the offset from the rectangle's top
 // to the bottom of the text; 0 on failure.

@@ -52,6 +52,11 @@ std::optional<TransportResult> run_transport(bool reports);
 // unknown folder or when the store cannot be read.
 std::optional<std::vector<StoredSms>> list_sms(std::string const& folder = {});
 
+// Moves a message of the SMS store into another of its folders ("inbox", "sent", "drafts",
+// "outbox"), as the phone's own Messages program does; a submission ends with the move. False
+// when the message is no message of the SMS store or the store cannot be written.
+bool move_sms(EntryIdBytes const& entry_id, std::string const& folder);
+
 // Renames a message store; false when no store has that name.
 bool rename_message_store(std::u16string const& from, std::u16string const& to);
 

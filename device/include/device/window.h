@@ -1,0 +1,233 @@
+// Window classes, windows, per-thread message queues and timers of the emulated phone.
+// Handles of windows are unique across every process of one device root, so a window handle
+// written down by one process can be posted to by another.
+#pragma once
+
+#include <device/base.h>
+
+using ULONG_PTR = std::uintptr_t;
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+using HICON = struct HICON__*;
+using HCURSOR = struct HCURSOR__*;
+using HBRUSH = struct HBRUSH__*;
+using HMENU = struct HMENU__*;
+using ATOM = WORD;
+
+using WNDPROC = LRESULT (*)(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR id, DWORD time);
+using WNDENUMPROC = BOOL (*)(HWND window, LPARAM parameter);
+
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time; // GetTickCount when the message was queued
+    POINT pt;
+};
+
+struct WNDCLASSW {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCWSTR lpszMenuName;
+    LPCWSTR lpszClassName;
+};
+
+// lParam of WM_CREATE.
+struct CREATESTRUCTW {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCWSTR lpszName;
+    LPCWSTR lpszClass;
+    DWORD dwExStyle;
+};
+
+// lParam of WM_COPYDATA. Sent to another process, the cbData bytes at lpData are copied there.
+struct COPYDATASTRUCT {
+    ULONG_PTR dwData;
+    DWORD cbData;
+    LPVOID lpData;
+};
+
+// Class styles (kept with the class, GetClassLongW is not served).
+constexpr UINT CS_VREDRAW = 0x0001;
+constexpr UINT CS_HREDRAW = 0x0002;
+constexpr UINT CS_DBLCLKS = 0x0008;
+
+// Window styles.
+constexpr DWORD WS_POPUP = 0x80000000;
+constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
+constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
+constexpr DWORD WS_BORDER = 0x00800000;
+
+constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
+
+// Messages.
+constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_CREATE = 0x0001;
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_MOVE = 0x0003;
+constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_ACTIVATE = 0x0006;
+constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_KILLFOCUS = 0x0008;
+constexpr UINT WM_ENABLE = 0x000A;
+constexpr UINT WM_SETTEXT = 0x000C;
+constexpr UINT WM_GETTEXT = 0x000D;
+constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_ERASEBKGND = 0x0014;
+constexpr UINT WM_SHOWWINDOW = 0x0018;
+constexpr UINT WM_SETTINGCHANGE = 0x001A;
+constexpr UINT WM_COPYDATA = 0x004A;
+constexpr UINT WM_HELP = 0x0053;
+constexpr UINT WM_KEYFIRST = 0x0100;
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_KEYLAST = 0x0108;
+constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_CTLCOLOREDIT = 0x0133;
+constexpr UINT WM_MOUSEFIRST = 0x0200;
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+constexpr UINT WM_MOUSELAST = 0x0209;
+constexpr UINT WM_CAPTURECHANGED = 0x0215;
+constexpr UINT WM_HOTKEY = 0x0312;
+constexpr UINT WM_USER = 0x0400;
+constexpr UINT WM_APP = 0x8000;
+
+// PeekMessageW.
+constexpr UINT PM_NOREMOVE = 0x0000;
+constexpr UINT PM_REMOVE = 0x0001;
+
+// GetWindowLongW / SetWindowLongW.
+constexpr int GWL_WNDPROC = -4;
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+constexpr int GWL_USERDATA = -21;
+constexpr int GWL_ID = -12;
+
+// ShowWindow.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_SHOWNA = 8;
+
+// GetLastError values of the window calls.
+constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
+constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
+constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
+constexpr DWORD ERROR_TIMEOUT = 1460;
+
+// The calling thread's id (a device-wide unique number; the thread's queue is found by it).
+DWORD GetCurrentThreadId();
+
+// Classes are per process. RegisterClassW fails with ERROR_CLASS_ALREADY_EXISTS for a second
+// class of the same name (compared case-insensitively) and returns a nonzero atom otherwise.
+ATOM RegisterClassW(const WNDCLASSW* window_class);
+BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE instance);
+
+// A top-level window (no parent) is entered in the device's window directory, where other
+// processes find it. Only WM_CREATE is sent during creation; a result of -1 destroys the
+// window and makes the call return null. CW_USEDEFAULT in x or width gives 0.
+HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD style, int x, int y,
+    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
+// Sends WM_DESTROY to the window and then its children, kills its timers and drops its queued
+// messages. Only the creating thread may destroy a window; a thread's windows end with it.
+BOOL DestroyWindow(HWND window);
+// True for a live window of any process of the device.
+BOOL IsWindow(HWND window);
+
+LONG GetWindowLongW(HWND window, int index);
+LONG SetWindowLongW(HWND window, int index, LONG value);
+
+// Served for windows of any process of the device (from its window directory).
+HWND GetParent(HWND window);
+int GetClassNameW(HWND window, LPWSTR name, int chars);
+int GetWindowTextW(HWND window, LPWSTR text, int chars);
+BOOL SetWindowTextW(HWND window, LPCWSTR text);
+DWORD GetWindowThreadProcessId(HWND window, DWORD* process_id);
+// A null class or title matches any; top-level windows only.
+HWND FindWindowW(LPCWSTR class_name, LPCWSTR title);
+// Every top-level window of every live process of the device, in creation order.
+BOOL EnumWindows(WNDENUMPROC callback, LPARAM parameter);
+
+BOOL ShowWindow(HWND window, int command);
+BOOL IsWindowVisible(HWND window);
+BOOL IsWindowEnabled(HWND window);
+BOOL SetForegroundWindow(HWND window);
+HWND GetForegroundWindow();
+
+// Same thread: the procedure runs at once. Another thread or process: the message waits until
+// the owning thread handles it inside GetMessageW/PeekMessageW, and the caller meanwhile handles
+// messages sent to its own thread. 0 with GetLastError set when the window is gone or its
+// process ended.
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// Queues to the thread that owns the window, in this or another process. A null window posts
+// to the calling thread, like PostThreadMessageW.
+BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+BOOL PostThreadMessageW(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Order: sent messages are handled first (inside the call), then posted ones, then WM_QUIT once
+// nothing else is posted, then WM_PAINT for an invalid window, then due WM_TIMERs. A window
+// filter takes that window and its descendants; null takes any window of the thread and thread
+// messages. first/last of 0/0 take every message.
+// GetMessageW returns 0 for WM_QUIT (whatever the filter), -1 on a bad window.
+BOOL GetMessageW(MSG* msg, HWND window, UINT first, UINT last);
+BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove);
+BOOL TranslateMessage(const MSG* msg);
+// Runs the window's procedure (or the timer's procedure for WM_TIMER with one); exceptions thrown
+// by the procedure pass through.
+LRESULT DispatchMessageW(const MSG* msg);
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+void PostQuitMessage(int exit_code);
+// The time of the message the thread last took off its queue with GetMessageW or PM_REMOVE.
+DWORD GetMessageTime();
+
+// The window's invalid flag: WM_PAINT comes while it is set, until ValidateRect (or
+// DefWindowProcW of WM_PAINT) clears it. The rectangle is not kept (the whole window repaints).
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+BOOL ValidateRect(HWND window, const RECT* rect);
+BOOL UpdateWindow(HWND window);
+
+// Timers elapse on GetTickCount; a test that moves the tick count makes due timers fire.
+// Setting an existing id on the same window re-arms it. Returns the id (nonzero).
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse_ms, TIMERPROC procedure);
+BOOL KillTimer(HWND window, UINT_PTR id);

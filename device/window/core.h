@@ -1,0 +1,125 @@
+// The process's windows, classes and thread queues, all guarded by one lock. Internal to device/.
+#pragma once
+
+#include <device/window.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace device::detail {
+
+struct WindowClass {
+    std::u16string name;
+    std::u16string folded; // the name compared case-insensitively
+    UINT style = 0;
+    WNDPROC procedure = nullptr;
+    HINSTANCE instance = nullptr;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    std::shared_ptr<WindowClass const> window_class;
+    WNDPROC procedure = nullptr;
+    DWORD style = 0;
+    DWORD ex_style = 0;
+    std::u16string title;
+    HWND parent = nullptr;
+    DWORD thread_id = 0;
+    LONG user_data = 0;
+    LONG id = 0;
+    bool invalid = false;
+    bool destroyed = false;
+};
+
+struct ThreadQueue;
+struct ServerConnection;
+
+// A message sent to another thread: the sender waits until `done`. A sender in another process
+// gets the result through `reply` instead of a waiting queue.
+struct SentMessage {
+    HWND window = nullptr;
+    UINT message = 0;
+    WPARAM wparam = 0;
+    LPARAM lparam = 0;
+    std::vector<std::uint8_t> copy_data; // WM_COPYDATA's bytes when they came from elsewhere
+    ULONG_PTR copy_tag = 0;
+    LRESULT result = 0;
+    DWORD error = 0;
+    bool done = false;
+    std::shared_ptr<ThreadQueue> sender;
+    std::function<void(LRESULT, DWORD)> reply;
+};
+
+struct Timer {
+    HWND window = nullptr;
+    UINT_PTR id = 0;
+    UINT elapse = 0;
+    DWORD due = 0;
+    TIMERPROC procedure = nullptr;
+};
+
+struct ThreadQueue {
+    ThreadQueue();
+    ~ThreadQueue();
+    ThreadQueue(ThreadQueue const&) = delete;
+    ThreadQueue& operator=(ThreadQueue const&) = delete;
+
+    DWORD thread_id = 0;
+    int wake_fd = -1; // an eventfd: written whenever something arrives for this thread
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    std::deque<MSG> posted;
+    std::vector<Timer> timers;
+    bool quit = false;
+    int quit_code = 0;
+    bool alive = true;
+    // Connections from other processes whose messages are all for this thread's windows: the
+    // thread reads them itself while it waits, so a message takes no detour through the listener.
+    std::vector<std::shared_ptr<ServerConnection>> connections;
+
+    void wake() const;
+    void drain_wake() const;
+};
+
+struct WindowState {
+    std::mutex lock;
+    std::map<std::u16string, std::shared_ptr<WindowClass const>> classes; // by folded name
+    std::map<std::uintptr_t, std::shared_ptr<Window>> windows;
+    std::map<DWORD, std::shared_ptr<ThreadQueue>> queues;
+};
+
+WindowState& window_state();
+
+inline std::uintptr_t handle_value(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
+inline HWND handle_of(std::uintptr_t value) { return reinterpret_cast<HWND>(value); }
+
+// With the lock held: the window of this process, or null.
+std::shared_ptr<Window> find_window_locked(HWND window);
+// With the lock held: the queue of a thread of this process, or null.
+std::shared_ptr<ThreadQueue> find_queue_locked(DWORD thread_id);
+// The calling thread's queue, made on first use.
+std::shared_ptr<ThreadQueue> current_queue();
+
+// Hands a message to a window of this process: posted (queued) or sent (waits when `sender` is
+// given). Used by the calls and by the listener for messages from other processes.
+bool post_local(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+void send_to_thread_locked(ThreadQueue& target, std::shared_ptr<SentMessage> message);
+
+// Handles every message sent to the calling thread; the lock is released while each runs.
+void handle_sent_messages(std::unique_lock<std::mutex>& held, ThreadQueue& queue);
+// Runs one sent message on the calling thread and completes it.
+void run_sent_message(std::unique_lock<std::mutex>& held, SentMessage& message);
+
+// Waits (the lock not held) until something arrives for the thread, `timeout_ms` passes (-1: no
+// limit) or `extra_fd` becomes readable, which the result tells; reads the thread's connections.
+bool wait_for_input(ThreadQueue& queue, int timeout_ms, int extra_fd = -1);
+
+// The procedure of a window of this process (null when it is gone).
+LRESULT call_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+} // namespace device::detail

@@ -1,0 +1,126 @@
+// Windows of another process: the directory, posting, sending with WM_COPYDATA, and a process
+// that ends with its windows.
+#include "window_fixture.h"
+
+#include <device/window.h>
+
+#include <algorithm>
+#include <string>
+#include <unistd.h>
+#include <thread>
+
+namespace test {
+namespace {
+
+class WindowProcessTest : public WindowTest {
+protected:
+    static constexpr UINT k_report = WM_USER + 2;
+    static constexpr UINT k_die = WM_USER + 3;
+    static constexpr UINT k_send_back = WM_USER + 4;
+
+    // Starts a peer and returns its window.
+    HWND start_peer(std::unique_ptr<ToolProcess>& peer, std::string const& class_name, std::string const& title)
+    {
+        peer = std::make_unique<ToolProcess>(device.root(), std::vector<std::string> { "window-peer", class_name, title });
+        std::string line;
+        if (!peer->read_line(line) || line.rfind("window ", 0) != 0)
+            return nullptr;
+        return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::stoull(line.substr(7))));
+    }
+};
+
+BOOL CALLBACK_collect(HWND window, LPARAM parameter)
+{
+    reinterpret_cast<std::vector<HWND>*>(parameter)->push_back(window);
+    return TRUE;
+}
+
+TEST_F(WindowProcessTest, TheDirectoryShowsAnotherProcessesWindowsUntilItEnds)
+{
+    HWND mine = make_window(u"mine");
+    std::unique_ptr<ToolProcess> peer;
+    HWND theirs = start_peer(peer, "PeerClass", "Peer title");
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_NE(theirs, mine);
+    EXPECT_TRUE(IsWindow(theirs));
+    EXPECT_EQ(FindWindowW(u"peerclass", nullptr), theirs);
+    EXPECT_EQ(FindWindowW(nullptr, u"Peer title"), theirs);
+    WCHAR text[40] {};
+    EXPECT_EQ(GetClassNameW(theirs, text, 40), 9);
+    EXPECT_EQ(std::u16string(text), u"PeerClass");
+    GetWindowTextW(theirs, text, 40);
+    EXPECT_EQ(std::u16string(text), u"Peer title");
+    EXPECT_EQ(GetParent(theirs), nullptr);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(theirs, &pid);
+    EXPECT_EQ(static_cast<int>(pid), peer->pid());
+    EXPECT_EQ(GetWindowThreadProcessId(mine, &pid), GetCurrentThreadId());
+    EXPECT_EQ(static_cast<int>(pid), getpid());
+
+    std::vector<HWND> all;
+    EnumWindows(CALLBACK_collect, reinterpret_cast<LPARAM>(&all));
+    EXPECT_EQ(all, (std::vector<HWND> { mine, theirs })); // creation order
+
+    peer->kill();
+    EXPECT_FALSE(IsWindow(theirs));
+    EXPECT_EQ(FindWindowW(u"PeerClass", nullptr), nullptr);
+    all.clear();
+    EnumWindows(CALLBACK_collect, reinterpret_cast<LPARAM>(&all));
+    EXPECT_EQ(all, (std::vector<HWND> { mine }));
+}
+
+TEST_F(WindowProcessTest, PostedAndSentMessagesReachTheOtherProcessInOrder)
+{
+    std::unique_ptr<ToolProcess> peer;
+    HWND theirs = start_peer(peer, "PeerClass", "peer");
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_TRUE(PostMessageW(theirs, k_report, 1, -1));
+    EXPECT_EQ(SendMessageW(theirs, k_add, 21, -2), 40);
+    std::u16string line = u"message";
+    COPYDATASTRUCT copy { 7, static_cast<DWORD>(line.size() * 2), line.data() };
+    EXPECT_EQ(SendMessageW(theirs, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), 14);
+    EXPECT_TRUE(PostMessageW(theirs, k_report, 2, 0));
+
+    // A sent message may overtake what was posted before it (sent messages are handled
+    // first), but what is posted after a send returned comes after it.
+    std::vector<std::string> lines(3);
+    for (auto& got : lines)
+        ASSERT_TRUE(peer->read_line(got));
+    EXPECT_EQ(lines[2], "posted 2 0");
+    std::sort(lines.begin(), lines.begin() + 2);
+    EXPECT_EQ(lines[0], "copydata 7 message");
+    EXPECT_EQ(lines[1], "posted 1 -1");
+
+    EXPECT_EQ(SendMessageW(theirs, WM_CLOSE, 0, 0), 0); // destroys the window; the peer ends
+    EXPECT_EQ(peer->wait(), 0);
+}
+
+TEST_F(WindowProcessTest, TheOtherProcessCanSendBackWhileWeWait)
+{
+    HWND mine = make_window();
+    std::unique_ptr<ToolProcess> peer;
+    HWND theirs = start_peer(peer, "PeerClass", "peer");
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(SendMessageW(theirs, k_send_back, 10, reinterpret_cast<LPARAM>(mine)), 21);
+    EXPECT_EQ(received().back().message, k_add);
+}
+
+TEST_F(WindowProcessTest, SendsToAProcessThatDiedFailInsteadOfHanging)
+{
+    std::unique_ptr<ToolProcess> peer;
+    HWND theirs = start_peer(peer, "PeerClass", "peer");
+    ASSERT_NE(theirs, nullptr);
+    // The peer ends while handling the send.
+    SetLastError(0);
+    EXPECT_EQ(SendMessageW(theirs, k_die, 0, 0), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_EQ(peer->wait(), 3);
+    // And after it ended.
+    SetLastError(0);
+    EXPECT_EQ(SendMessageW(theirs, k_add, 1, 1), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_FALSE(PostMessageW(theirs, k_report, 0, 0));
+}
+
+} // namespace
+} // namespace test

@@ -1,0 +1,105 @@
+// skinc: compiles a readable skin source into the .skin file the toolkit reads, with the BMP
+// files of its pictures beside it.
+#include "compile.h"
+#include "profile.h"
+#include "skin_source.h"
+#include "skin_writer.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace {
+
+char const usage[] = R"(usage: skinc [--profile program] SOURCE.xml OUTPUT_FOLDER
+
+Writes OUTPUT_FOLDER/NAME.skin (NAME from SOURCE) and the BMP files of its pictures.
+
+The source is XML. Its root <skin> holds the named nodes; each node is one element whose name is
+its node type ("node", "text", ...), whose attribute name="..." names it (named nodes only), and
+whose other attributes are its keys. Children nest in child order.
+
+  <skin>
+    <picture file="bubble.png" opaque="0" mask="0"/>
+    <node name="FormSplash" design_size="240,320" anchor_x="BOTH_SIDE">
+      <text id="title" text="AppName" font="14 1 0 0 Tahoma" color="#2A6FDB" halign="CENTER"/>
+    </node>
+  </skin>
+
+Values by kind:
+  integer  decimal, or hexadecimal after 0x: 12, -3, 0x1F
+  point    X,Y, each within signed 16 bits: 240,320
+  colour   #RRGGBB
+  font     SIZE BOLD ITALIC UNDERLINE FACE, the size 0 to 200: 14 1 0 0 Tahoma
+  string   any text; anchors, alignments and transitions must be names of their tables
+  picture  FILE.png for the whole picture, or FILE.png X,Y X,Y X,Y X,Y for its source origin,
+           border start, border end and source end (within the bitmap, in order); a last word
+           "flag" sets the picture's flag
+
+Pictures are PNG files beside the source. <picture file=... opaque="1"/> sets the opaque bit of
+its pixels; mask="1" allows partial alpha and writes NAME_mask.bmp (blue = alpha >> 3).
+Transparent pixels become the key colour 0xF81F.
+
+--profile program checks that the skin has every node and child the program binds.
+Errors name the source file and line.
+)";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string profile_name;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        std::string const arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << usage;
+            return 0;
+        }
+        if (arg == "--profile" && i + 1 < argc) {
+            profile_name = argv[++i];
+            continue;
+        }
+        files.push_back(arg);
+    }
+    if (files.size() != 2) {
+        std::cerr << usage;
+        return 2;
+    }
+    std::vector<skinc::ScreenRequirement> const* requirements = nullptr;
+    if (!profile_name.empty() && !(requirements = skinc::profile(profile_name))) {
+        std::cerr << "skinc: no profile " << profile_name << "\n";
+        return 2;
+    }
+
+    skinc::SkinSource source;
+    skinc::SourceError error;
+    skinc::CompileResult result;
+    std::string bytes;
+    if (!skinc::read_skin_source(files[0], source, error) || (requirements && !skinc::check_profile(source, *requirements, error))
+        || !skinc::compile_skin(source, result, error) || !skinc::write_skin(result.skin, files[0], bytes, error)) {
+        std::cerr << error.text() << "\n";
+        return 1;
+    }
+    std::filesystem::path const folder(files[1]);
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    auto write = [&](std::string const& name, std::string const& data) {
+        std::ofstream out(folder / name, std::ios::binary);
+        out << data;
+        return bool(out);
+    };
+    for (auto const& [name, data] : result.bitmaps) {
+        if (!write(name, data)) {
+            std::cerr << "skinc: cannot write " << (folder / name).string() << "\n";
+            return 1;
+        }
+    }
+    std::string const skin_name = std::filesystem::path(files[0]).stem().string() + ".skin";
+    if (!write(skin_name, bytes)) {
+        std::cerr << "skinc: cannot write " << (folder / skin_name).string() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,32 @@
+// What a skin may hold: for each node type, each key and the kind of its value. Keyword values
+// (anchors, alignments, transitions) are checked against the toolkit's own tables, so the
+// compiler and the reader cannot drift apart.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace skinc {
+
+enum class Kind { Integer, Font, Point, String, Picture, Colour };
+
+// A string whose value must be one of a table's names.
+enum class Keyword { None, Anchor, HorizontalAlignment, VerticalAlignment, Transition };
+
+struct KeySpec {
+    char const* name;
+    Kind kind;
+    Keyword keyword = Keyword::None;
+};
+
+// The keys of a registered node type, or none for a type the toolkit does not register.
+std::vector<KeySpec> const* keys_of(std::string const& type);
+// Every registered node type.
+std::vector<std::string> node_types();
+// Whether the text is a name of the keyword's table.
+bool is_keyword(Keyword keyword, std::u16string const& text);
+char const* keyword_name(Keyword keyword);
+
+} // namespace skinc

@@ -1,0 +1,53 @@
+// A skin's readable source: an XML file whose root <skin> holds the named nodes, one element per
+// node (the element's name is the node type), children nested in child order, attributes by name.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace skinc {
+
+struct SourceAttribute {
+    std::string name;
+    std::string value;
+};
+
+struct SourceNode {
+    std::string type;
+    int line = 0;
+    std::vector<SourceAttribute> attributes; // in source order; "name" of a named node removed
+    std::vector<SourceNode> children;
+};
+
+struct NamedSourceNode {
+    std::string name;
+    SourceNode node;
+};
+
+// How a picture file is converted: <picture file="x.png" opaque="1" mask="1"/>.
+struct PictureOptions {
+    bool opaque = false;
+    bool mask = false;
+    int line = 0;
+};
+
+struct SkinSource {
+    std::string file;
+    std::vector<NamedSourceNode> nodes;
+    std::map<std::string, PictureOptions> pictures; // by file name as written
+};
+
+// An error that names the source file and line.
+struct SourceError {
+    std::string file;
+    int line = 0;
+    std::string message;
+    std::string text() const { return file + ":" + std::to_string(line) + ": " + message; }
+};
+
+// Parses the file (no network, no DTD loading, no entity expansion beyond the predefined ones).
+// False with the error filled when it is not a well-formed skin source.
+bool read_skin_source(std::string const& file, SkinSource& out, SourceError& error);
+
+} // namespace skinc
