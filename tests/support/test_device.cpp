@@ -1,6 +1,7 @@
 #include "support/test_device.h"
 
 #include <device/control.h>
+#include <device/window_control.h>
 
 #include <array>
 #include <cstdio>
@@ -38,6 +39,8 @@ TemporaryDevice::~TemporaryDevice()
     device::clear_failures();
     device::restore_modules();
     device::set_tick_offset(0);
+    // Windows and classes made by the test (a program's main window outlives its host object).
+    device::destroy_process_windows();
     device::set_root({});
     std::error_code ignored;
     std::filesystem::remove_all(m_root, ignored);
@@ -86,7 +89,8 @@ private:
 };
 
 // Starts the tool with DEVICE_ROOT set and its standard output on `out_fd`; the pid or -1.
-pid_t spawn_tool(std::string const& root, std::vector<std::string> const& args, int out_fd, int close_fd)
+pid_t spawn_program(std::string const& root, std::vector<std::string> const& argv_strings,
+    std::vector<std::string> const& env, int out_fd, int close_fd)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -99,15 +103,15 @@ pid_t spawn_tool(std::string const& root, std::vector<std::string> const& args, 
             env_strings.emplace_back(*e);
     }
     env_strings.push_back("DEVICE_ROOT=" + root);
+    env_strings.insert(env_strings.end(), env.begin(), env.end());
     std::vector<char*> envp;
     for (auto& s : env_strings)
         envp.push_back(s.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> argv_strings { device_tool() };
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<std::string> argv_copy = argv_strings;
     std::vector<char*> argv;
-    for (auto& s : argv_strings)
+    for (auto& s : argv_copy)
         argv.push_back(s.data());
     argv.push_back(nullptr);
 
@@ -115,6 +119,13 @@ pid_t spawn_tool(std::string const& root, std::vector<std::string> const& args, 
     int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
+}
+
+std::vector<std::string> with_tool(std::vector<std::string> const& args)
+{
+    std::vector<std::string> argv { device_tool() };
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
 }
 
 } // namespace
@@ -188,11 +199,17 @@ int run_tool(std::string const& root, std::vector<std::string> const& args, std:
 }
 
 ToolProcess::ToolProcess(std::string const& root, std::vector<std::string> const& args)
+    : ToolProcess(root, with_tool(args), {})
+{
+}
+
+ToolProcess::ToolProcess(
+    std::string const& root, std::vector<std::string> const& argv, std::vector<std::string> const& env)
 {
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0)
         return;
-    m_pid = spawn_tool(root, args, pipe_fds[1], pipe_fds[0]);
+    m_pid = spawn_program(root, argv, env, pipe_fds[1], pipe_fds[0]);
     close(pipe_fds[1]);
     m_out = pipe_fds[0];
 }

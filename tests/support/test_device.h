@@ -50,6 +50,9 @@ ProgramRun run_tool_full(std::string const& root, std::vector<std::string> const
 class ToolProcess {
 public:
     ToolProcess(std::string const& root, std::vector<std::string> const& args);
+    // Any program (argv[0] its path) in the background the same way, with `env` ("NAME=value")
+    // added to its environment.
+    ToolProcess(std::string const& root, std::vector<std::string> const& argv, std::vector<std::string> const& env);
     ~ToolProcess();
     ToolProcess(ToolProcess const&) = delete;
     ToolProcess& operator=(ToolProcess const&) = delete;

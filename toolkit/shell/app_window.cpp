@@ -1,55 +1,216 @@
 #include <toolkit/shell/app_window.h>
 
+#include <toolkit/graphics/render_surface.h>
+#include <toolkit/shell/application.h>
+#include <toolkit/shell/single_instance.h>
+
 #include <foundation/log/log.h>
+#include <foundation/platform/smartphone.h>
+#include <foundation/registry/registry.h>
+
+#include <device/com.h>
+#include <device/gx.h>
+#include <device/modules.h>
+#include <device/sync.h>
+#include <device/time.h>
 
 namespace {
 
-// The timer that paces frames while the GDI display is in use.
-constexpr UINT_PTR frame_timer_id = 2;
+// The window host whose procedure the registered class calls; set while the host lives.
+AppWindow* window_host = nullptr;
+
+constexpr WORD icon_resource = 116;
+constexpr DWORD show_commands_restore = 13;
+
+void log_tick(char16_t const* what) { get_log() << int(GetTickCount()) << what; }
 
 } // namespace
 
+double clamp(double value, double low, double high)
+{
+    if (value < low)
+        return low;
+    return value > high ? high : value;
+}
+
+std::uint32_t tick_count_ms() { return GetTickCount(); }
+
 AppWindow::AppWindow(std::u16string const& name)
-    : m_class_name(u"DravellClass_" + name)
+    : m_instance(GetModuleHandleW(nullptr))
+    , m_class_name(main_class_name(name))
     , m_title(name)
 {
+    m_com_initialised = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    m_scheduler = std::make_unique<CActiveScheduler>(m_class_name, m_instance);
+    // The cross-thread message scheduler joins here with its own issue; until then the main
+    // thread has none.
+    m_last_frame_tick = GetTickCount();
+    if (!reg_get_dword(u"HKEY_CURRENT_USER\\Software\\Quor", u"SIPPreference", m_sip_preference))
+        m_sip_preference = 0;
+    // The frame recorder is switched on here when its marker picture loads.
+    window_host = this;
+    m_menu_bar_info = {};
+    log_tick(u" Morvex 0\n");
+    log_tick(u" Morvex 1\n");
+    register_and_create();
+}
+
+void AppWindow::register_and_create()
+{
     WNDCLASSW window_class {};
+    window_class.style = CS_HREDRAW | CS_VREDRAW;
     window_class.lpfnWndProc = &AppWindow::static_window_proc;
+    window_class.hInstance = m_instance;
+    window_class.hIcon = LoadIconW(m_instance, MAKEINTRESOURCEW(icon_resource));
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     window_class.lpszClassName = m_class_name.c_str();
-    if (RegisterClassW(&window_class) == 0)
-        get_log() << u"RegisterClassW failed " << static_cast<int>(GetLastError()) << u"\n";
-    m_main_window = CreateWindowExW(0, m_class_name.c_str(), m_title.c_str(), WS_POPUP | WS_VISIBLE, CW_USEDEFAULT,
-        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-    if (!m_main_window)
-        get_log() << u"CreateWindowExW failed " << static_cast<int>(GetLastError()) << u"\n";
+    log_tick(u" Morvex 2\n");
+    if (RegisterClassW(&window_class) == 0) {
+        // Without a window the run loop would wait for ever: it returns at once instead, and the
+        // next start must not wait for a window that never comes.
+        get_log() << u"AppWindow: RegisterClassW failed\n";
+        release_instance_mutex();
+        return;
+    }
+    log_tick(u" Morvex 3\n");
+    m_metrics = get_screen_metrics();
+    log_tick(u" Morvex 4\n");
+    HWND const created = CreateWindowExW(0, m_class_name.c_str(), m_title.c_str(), WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+        m_metrics.screen_width, m_metrics.screen_height, nullptr, nullptr, m_instance, nullptr);
+    m_main_window = created;
+    log_tick(u" Morvex 5\n");
+    release_instance_mutex();
+    if (m_main_window)
+        SetTimer(m_main_window, frame_timer_id, frame_timer_ms, nullptr);
 }
 
 AppWindow::~AppWindow()
 {
-    m_contact_notifier = nullptr;
     if (m_main_window)
-        DestroyWindow(m_main_window);
-    UnregisterClassW(m_class_name.c_str(), nullptr);
+        KillTimer(m_main_window, frame_timer_id);
+    window_host = nullptr;
+    m_contact_notifier = nullptr;
+    m_held_messages.clear();
+    m_queued_command_lines.clear();
+    m_gdi_back_buffer.reset();
+    m_display.reset();
+    m_scheduler.reset();
+    release_instance_mutex();
+    m_class_name.clear();
+    m_title.clear();
+    if (m_com_initialised)
+        CoUninitialize();
+    // The main window ends with the process.
+}
+
+bool AppWindow::held_by_pump(UINT message) const
+{
+    switch (message) {
+    case WM_HANDOVER:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_HOTKEY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void AppWindow::dispatch(MSG const& message)
+{
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+void AppWindow::dispatch_held_messages()
+{
+    // One at a time from the front: a held key may start long work whose pump holds more, which
+    // then come after the ones already waiting.
+    while (!m_held_messages.empty()) {
+        m_msg = m_held_messages.front();
+        m_held_messages.erase(m_held_messages.begin());
+        dispatch(m_msg);
+    }
+}
+
+int AppWindow::run()
+{
+    if (!m_main_window)
+        return 0;
+    for (;;) {
+        dispatch_held_messages();
+        if (m_inactive || m_idle || !m_display) {
+            BOOL const fetched = GetMessageW(&m_msg, nullptr, 0, 0);
+            if (fetched == 0)
+                return fetched;
+            if (fetched > 0)
+                dispatch(m_msg);
+        } else if (PeekMessageW(&m_msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (m_msg.message == WM_QUIT)
+                return TRUE;
+            dispatch(m_msg);
+        } else {
+            tick_frame(false);
+            Sleep(10);
+        }
+    }
 }
 
 void AppWindow::pump_messages()
 {
     while (PeekMessageW(&m_msg, nullptr, 0, 0, PM_REMOVE)) {
         if (m_msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(m_msg.wParam));
+            PostQuitMessage(int(m_msg.wParam));
             return;
         }
-        TranslateMessage(&m_msg);
-        DispatchMessageW(&m_msg);
+        if (held_by_pump(m_msg.message)) {
+            // Input and hand-overs would change the screens under the long work.
+            m_held_messages.push_back(m_msg);
+            continue;
+        }
+        dispatch(m_msg);
         if (m_msg.message == WM_TIMER && m_msg.wParam == frame_timer_id)
             break;
     }
+    tick_frame(true);
 }
 
-void AppWindow::attach_contact_notifier(ContactNotifier& notifier)
+double AppWindow::frame_step(std::uint32_t now)
 {
-    m_contact_notifier = &notifier;
-    notifier.open_contacts(m_main_window);
+    double const dt = clamp(double(std::uint32_t(now - m_last_frame_tick)) * 0.001, 0.001, 0.1);
+    m_last_frame_tick = now;
+    return dt;
+}
+
+void AppWindow::tick_frame(bool from_pump)
+{
+    std::uint32_t const now = GetTickCount();
+    if (now == m_last_frame_tick && from_pump)
+        return;
+    double const dt = frame_step(now);
+    // The frame recorder's step (stylus mark and frame file, then a fixed 0.04 s) goes here.
+    Application* const application = m_application;
+    if (!application)
+        return;
+    application->tick(dt);
+    if (!application->needs_repaint(true))
+        return;
+    if (!m_display || !m_display->begin_frame())
+        return;
+    RenderSurface view(*m_display->back_buffer());
+    application->paint(view);
+    m_display->swap(0);
+}
+
+void AppWindow::attach_contact_notifier(ContactNotifier* notifier)
+{
+    m_contact_notifier = notifier;
+    if (notifier)
+        notifier->open_contacts(m_main_window);
 }
 
 void AppWindow::detach_contact_notifier(ContactNotifier const& notifier)
@@ -58,20 +219,9 @@ void AppWindow::detach_contact_notifier(ContactNotifier const& notifier)
         m_contact_notifier = nullptr;
 }
 
-LRESULT AppWindow::window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    if (message == WM_DESTROY && window == m_main_window) {
-        m_main_window = nullptr;
-        PostQuitMessage(0);
-    }
-    if (m_contact_notifier)
-        m_contact_notifier->on_pim_notification(message, wparam, lparam);
-    return DefWindowProcW(window, message, wparam, lparam);
-}
-
 LRESULT AppWindow::static_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    if (AppWindow* host = instance())
-        return host->window_proc(window, message, wparam, lparam);
+    if (window_host)
+        return window_host->window_proc(window, message, wparam, lparam);
     return DefWindowProcW(window, message, wparam, lparam);
 }

@@ -18,7 +18,8 @@ public:
     }
     LRESULT on_pim_notification(UINT message, WPARAM wparam, LPARAM) override
     {
-        seen.push_back({ message, wparam });
+        if (message != WM_PAINT) // the host paints whenever its window is invalid
+            seen.push_back({ message, wparam });
         return 0;
     }
 
@@ -65,7 +66,10 @@ TEST_F(AppWindowTest, ThePumpLeavesAQuitForTheRunLoop)
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, WM_QUIT);
     EXPECT_EQ(msg.wParam, 3u);
-    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ASSERT_EQ(msg.message, static_cast<UINT>(WM_PAINT)) << "only a paint may follow";
+        DispatchMessageW(&msg);
+    }
 }
 
 TEST_F(AppWindowTest, ThePumpStopsAfterTheFrameTimer)

@@ -1,0 +1,303 @@
+// The application's frame step and painting, and the single-instance hand-over:
+//   frame_idle: AppWindow::tick_frame with nothing dirty over a 100-element form, against a loop
+//     calling a virtual no-op tick on the same 100 elements plus GetTickCount;
+//   frame_popup: one painted 480 × 640 frame under a popup at dim level 192 (the screen below a
+//     form of solid-colour elements and one nine-patch, drawn by small elements of this file, as
+//     the skin's colour element type does not exist yet), against pixman copying the stored
+//     picture and darkening it as an OVER of solid black;
+//   handover: show_running_instance_open_bracket("message") against a running copy in another
+//     process, against bare CreateMutexW, WaitForSingleObject, EnumWindows and SendMessageW of the
+//     same 14 bytes.
+#include "bench_device.h"
+#include "compare.h"
+#include "graphics_bench.h"
+
+#include <toolkit/graphics/fill_ops.h>
+#include <toolkit/graphics/nine_patch.h>
+#include <toolkit/shell/application.h>
+#include <toolkit/shell/single_instance.h>
+#include <toolkit/skin/form.h>
+
+#include <device/sync.h>
+#include <device/time.h>
+#include <device/window_control.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+using namespace gfx_bench;
+
+constexpr int element_count = 100;
+
+class SolidElement : public Element {
+public:
+    explicit SolidElement(Pixel colour)
+        : m_colour(colour)
+    {
+    }
+    void paint(RenderSurface& surface, Point origin) override { surface.fill(origin, size(), SolidFillOp(m_colour)); }
+
+private:
+    Pixel m_colour;
+};
+
+// A nine-patch of a 24 × 24 picture (borders of 8) over the element's rectangle.
+class NinePatchElement : public Element {
+public:
+    NinePatchElement()
+        : m_source(create_pixel_buffer(24, 24))
+    {
+        fill_pattern(*m_source, 5, false);
+    }
+    void paint(RenderSurface& surface, Point origin) override
+    {
+        draw_nine_patch(*m_source, surface, origin, size(), { { 0, 0 }, { 8, 8 }, { 16, 16 }, { 24, 24 } }, 0,
+            CopySpanOp());
+    }
+
+private:
+    std::unique_ptr<PixelBuffer> m_source;
+};
+
+// A form whose children are laid out in a grid over the screen.
+class GridForm : public Form {
+public:
+    void layout_x() override
+    {
+        for (std::size_t i = 0; i < child_count(); ++i)
+            child(i)->place_x(x() + int(i % 10) * (width() / 10), width() / 10);
+    }
+    void layout_y() override
+    {
+        std::size_t const rows = (child_count() + 9) / 10;
+        for (std::size_t i = 0; i < child_count(); ++i)
+            child(i)->place_y(y() + int(i / 10) * (height() / int(rows)), height() / int(rows));
+    }
+};
+
+std::unique_ptr<GridForm> make_form(bool painted)
+{
+    auto form = std::make_unique<GridForm>();
+    for (int i = 0; i < element_count; ++i) {
+        std::unique_ptr<Element> child;
+        if (!painted)
+            child = std::make_unique<Element>();
+        else if (i == 55)
+            child = std::make_unique<NinePatchElement>();
+        else
+            child = std::make_unique<SolidElement>(rgb_pixel(std::uint8_t(i * 37), std::uint8_t(i * 11), 128));
+        form->insert_child(std::move(child), std::size_t(i), nullptr, nullptr, u"node");
+    }
+    return form;
+}
+
+// One application at a time in the benchmark process; its windows go with it.
+class BenchApplication {
+public:
+    BenchApplication()
+    {
+        bench::device_root();
+        m_app.emplace(u"Bench");
+        m_app->use_gdi_display(false);
+        m_app->use_direct_display(0);
+    }
+    ~BenchApplication()
+    {
+        m_app.reset();
+        device::destroy_process_windows();
+    }
+    Application& operator*() { return *m_app; }
+    Application* operator->() { return &*m_app; }
+
+private:
+    std::optional<Application> m_app;
+};
+
+void ours_frame_idle(benchmark::State& state)
+{
+    BenchApplication app;
+    auto form = make_form(false);
+    app->show_screen(*form, false, false);
+    AppWindow& host = app->window();
+    for (int i = 0; i < 3; ++i) {
+        host.tick_frame(false);
+        Sleep(2);
+    }
+    for (auto _ : state)
+        host.tick_frame(false);
+    if (app->needs_repaint(true))
+        state.SkipWithError("the form was dirty");
+    app->close_screen(*form, false);
+}
+
+void reference_frame_idle(benchmark::State& state)
+{
+    auto form = make_form(false);
+    std::vector<Element*> elements;
+    for (std::size_t i = 0; i < form->child_count(); ++i)
+        elements.push_back(form->child(i));
+    DWORD last = GetTickCount();
+    for (auto _ : state) {
+        DWORD const now = GetTickCount();
+        double const dt = double(now - last) * 0.001;
+        last = now;
+        for (Element* element : elements)
+            element->tick(dt);
+        benchmark::ClobberMemory();
+    }
+}
+
+bench::Comparison frame_idle("frame_idle", ours_frame_idle, reference_frame_idle);
+
+// A popup box in the middle of the screen.
+class PopupBox : public Element {
+public:
+    void paint(RenderSurface& surface, Point origin) override
+    {
+        surface.fill(origin + Point(120, 240), { 240, 160 }, SolidFillOp(rgb_pixel(250, 250, 250)));
+    }
+};
+
+void ours_frame_popup(benchmark::State& state)
+{
+    BenchApplication app;
+    auto form = make_form(true);
+    PopupBox popup;
+    app->show_screen(*form, false, false);
+    app->show_screen(popup, true, false);
+    PixelBuffer* back = app->window().display()->back_buffer();
+    if (!back || back->width != screen_width || back->height != screen_height) {
+        state.SkipWithError("the display is not 480 x 640");
+        return;
+    }
+    RenderSurface target(*back);
+    for (auto _ : state) {
+        app->set_dim_level(192);
+        app->paint(target);
+        benchmark::ClobberMemory();
+    }
+    app->close_screen(popup, false);
+    app->close_screen(*form, false);
+}
+
+#ifdef PARVELA_BENCH_PIXMAN
+
+void pixman_frame_popup(benchmark::State& state)
+{
+    auto picture = create_pixel_buffer(screen_width, screen_height);
+    fill_pattern(*picture, 9, false);
+    PixmanImage stored(*picture);
+    PixmanImage frame(PIXMAN_r5g6b5, screen_width, screen_height, 2);
+    // 192 / 256 of the picture stays: black at a quarter of full opacity over it.
+    PixmanSolid black(0, 0, 0, 0x4000);
+    PixmanSolid box(0xFAFA, 0xFAFA, 0xFAFA, 0xFFFF);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, stored.get(), nullptr, frame.get(), 0, 0, 0, 0, 0, 0, screen_width,
+            screen_height);
+        pixman_image_composite32(PIXMAN_OP_OVER, black.get(), nullptr, frame.get(), 0, 0, 0, 0, 0, 0, screen_width,
+            screen_height);
+        pixman_image_composite32(PIXMAN_OP_SRC, box.get(), nullptr, frame.get(), 0, 0, 0, 0, 120, 240, 240, 160);
+        benchmark::ClobberMemory();
+    }
+}
+
+bench::Comparison frame_popup("frame_popup", ours_frame_popup, pixman_frame_popup);
+
+#endif
+
+// A running copy of the program "BenchCopy" in a child process.
+class RunningCopy {
+public:
+    static RunningCopy& instance()
+    {
+        static RunningCopy copy;
+        return copy;
+    }
+    ~RunningCopy()
+    {
+        if (m_window)
+            PostMessageW(m_window, WM_CLOSE, 0, 0);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+    }
+    HWND window() const { return m_window; }
+
+private:
+    RunningCopy()
+    {
+        bench::device_root();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            {
+                Application application(u"BenchCopy");
+                application.run();
+            }
+            ::_exit(0);
+        }
+        for (int i = 0; i < 1000 && !m_window; ++i) {
+            m_window = FindWindowW(u"DravellClass_BenchCopy", nullptr);
+            if (!m_window)
+                Sleep(5);
+        }
+        if (!m_window)
+            throw std::runtime_error("the running copy made no window");
+    }
+
+    pid_t m_pid = -1;
+    HWND m_window = nullptr;
+};
+
+void ours_handover(benchmark::State& state)
+{
+    RunningCopy::instance();
+    for (auto _ : state) {
+        if (!show_running_instance_open_bracket(u"message", u"BenchCopy"))
+            state.SkipWithError("no running copy found");
+        release_instance_mutex();
+    }
+}
+
+struct FindCopy {
+    char16_t const* class_name;
+    bool found;
+};
+
+BOOL find_and_send(HWND window, LPARAM parameter)
+{
+    auto& find = *reinterpret_cast<FindCopy*>(parameter);
+    char16_t name[40] = {};
+    GetClassNameW(window, name, 40);
+    if (GetParent(window) || std::u16string(name) != find.class_name)
+        return TRUE;
+    static char16_t const text[] = u"message";
+    COPYDATASTRUCT record { 0, 14, const_cast<char16_t*>(text) };
+    SendMessageW(window, WM_COPYDATA, 0, LPARAM(&record));
+    find.found = true;
+    return FALSE;
+}
+
+void reference_handover(benchmark::State& state)
+{
+    RunningCopy::instance();
+    for (auto _ : state) {
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, u"DravellClass_BenchCopy");
+        WaitForSingleObject(mutex, INFINITE);
+        FindCopy find { u"DravellClass_BenchCopy", false };
+        EnumWindows(&find_and_send, LPARAM(&find));
+        if (!find.found)
+            state.SkipWithError("no running copy found");
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+    }
+}
+
+bench::Comparison handover("handover", ours_handover, reference_handover);
+
+} // namespace

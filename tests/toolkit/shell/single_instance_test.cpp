@@ -1,0 +1,130 @@
+// Two copies of the test program on one phone (tests/programs/shell_test_app.cpp).
+#include "support/test_device.h"
+
+#include <toolkit/shell/single_instance.h>
+
+#include <device/sync.h>
+#include <device/window.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class SingleInstanceTest : public test::DeviceTest {
+protected:
+    std::unique_ptr<test::ToolProcess> start(std::vector<std::string> args, std::vector<std::string> env = {})
+    {
+        args.insert(args.begin(), PARVELA_SHELL_TEST_APP);
+        auto process = std::make_unique<test::ToolProcess>(device.root(), args, env);
+        EXPECT_TRUE(process->started());
+        return process;
+    }
+    // Reads lines until one equals `wanted`; false when the program goes quiet first.
+    static bool wait_for(test::ToolProcess& process, std::string const& wanted, std::vector<std::string>* seen = nullptr)
+    {
+        std::string line;
+        while (process.read_line(line, 15000)) {
+            if (seen)
+                seen->push_back(line);
+            if (line == wanted)
+                return true;
+        }
+        return false;
+    }
+    // A starting copy holds the mutex once it has checked for a running one.
+    static void wait_until_the_mutex_is_held()
+    {
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, u"DravellClass_ShellTest");
+        for (int i = 0; i < 500 && WaitForSingleObject(mutex, 0) == WAIT_OBJECT_0; ++i) {
+            ReleaseMutex(mutex);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        CloseHandle(mutex);
+    }
+    static void close(HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); }
+    static HWND main_window() { return FindWindowW(u"DravellClass_ShellTest", nullptr); }
+};
+
+TEST_F(SingleInstanceTest, ASecondStartHandsItsLineToTheRunningCopyAndEnds)
+{
+    auto first = start({});
+    ASSERT_TRUE(wait_for(*first, "ready"));
+    for (std::string const line : { "message", "" }) {
+        auto second = start(line.empty() ? std::vector<std::string> {} : std::vector<std::string> { line });
+        ASSERT_TRUE(wait_for(*second, "handed over"));
+        EXPECT_EQ(second->wait(), 0);
+        EXPECT_TRUE(wait_for(*first, "received " + line));
+    }
+    close(main_window());
+    EXPECT_TRUE(wait_for(*first, "quit"));
+    EXPECT_EQ(first->wait(), 0);
+}
+
+TEST_F(SingleInstanceTest, StartsDuringLongWorkAreAllDeliveredTheLaterFirst)
+{
+    auto first = start({});
+    ASSERT_TRUE(wait_for(*first, "ready"));
+    auto busy = start({ "work", "3000" });
+    ASSERT_TRUE(wait_for(*busy, "handed over"));
+    ASSERT_TRUE(wait_for(*first, "received work 3000"));
+    // Both arrive while the running copy pumps its queue inside the work.
+    for (char const* line : { "one", "two" }) {
+        auto next = start({ line });
+        ASSERT_TRUE(wait_for(*next, "handed over"));
+        next->wait();
+    }
+    std::vector<std::string> seen;
+    ASSERT_TRUE(wait_for(*first, "received one", &seen));
+    EXPECT_EQ(seen, (std::vector<std::string> { "work done", "received two", "received one" }));
+    close(main_window());
+    EXPECT_TRUE(wait_for(*first, "quit"));
+}
+
+TEST_F(SingleInstanceTest, AStartWaitsForTheWindowOfACopyStillStarting)
+{
+    auto first = start({}, { "SHELL_TEST_START_DELAY_MS=1500" });
+    wait_until_the_mutex_is_held();
+    ASSERT_EQ(main_window(), nullptr) << "still starting";
+    auto second = start({ "message" });
+    ASSERT_TRUE(wait_for(*second, "handed over")) << "the second found the first's window";
+    EXPECT_TRUE(wait_for(*first, "received message"));
+    close(main_window());
+    EXPECT_TRUE(wait_for(*first, "quit"));
+}
+
+TEST_F(SingleInstanceTest, AKilledCopyLeavesNoMutexThatBlocksTheNextStart)
+{
+    auto first = start({}, { "SHELL_TEST_START_DELAY_MS=60000" });
+    wait_until_the_mutex_is_held();
+    first->kill();
+    auto next = start({ "message" });
+    ASSERT_TRUE(wait_for(*next, "ready")) << "no running copy: it starts itself";
+    close(main_window());
+    EXPECT_TRUE(wait_for(*next, "quit"));
+}
+
+TEST_F(SingleInstanceTest, ADialogOfTheProgramIsBroughtToTheFrontWithoutTheLine)
+{
+    WNDCLASSW dialog_class {};
+    dialog_class.lpfnWndProc = &DefWindowProcW;
+    dialog_class.lpszClassName = u"Dialog";
+    ASSERT_NE(RegisterClassW(&dialog_class), 0);
+    HWND const dialog = CreateWindowExW(0, u"Dialog", u"ShellTest", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+        nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    HWND const other = CreateWindowExW(0, u"Dialog", u"Other", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+        nullptr, nullptr);
+    SetForegroundWindow(other);
+    EXPECT_TRUE(show_running_instance_open_bracket(u"message", u"ShellTest"));
+    EXPECT_EQ(GetForegroundWindow(), dialog);
+    release_instance_mutex();
+    EXPECT_FALSE(show_running_instance_open_bracket(u"message", u"Elsewhere"));
+    release_instance_mutex();
+}
+
+} // namespace
