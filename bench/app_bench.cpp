@@ -14,6 +14,7 @@
 
 #include <toolkit/graphics/fill_ops.h>
 #include <toolkit/graphics/nine_patch.h>
+#include <toolkit/graphics/span_ops.h>
 #include <toolkit/shell/application.h>
 #include <toolkit/shell/single_instance.h>
 #include <toolkit/skin/form.h>

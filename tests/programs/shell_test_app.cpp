@@ -3,6 +3,7 @@
 // opens over it. It prints one line per event on its standard output:
 //   "handed over" (a running copy took the line), "ready", "received LINE", "tap X Y",
 //   "drag DX", "key NAME", "popup shown", "popup closed", "quit".
+// SHELL_TEST_EVENTS names a host file that receives the same lines.
 // SHELL_TEST_START_DELAY_MS holds the start between the single-instance check and the window,
 // as a slow start would. A handed-over "work MS" runs long work that pumps for MS milliseconds.
 #include <toolkit/graphics/fill_ops.h>
@@ -26,10 +27,18 @@ namespace {
 
 std::u16string const program_name = u"ShellTest";
 
+// Each event goes to standard output and, when SHELL_TEST_EVENTS names a host file, to the end of
+// that file (a program started by `device launch` has no standard output).
 void say(std::string const& line)
 {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
+    if (char const* path = std::getenv("SHELL_TEST_EVENTS")) {
+        if (std::FILE* file = std::fopen(path, "a")) {
+            std::fprintf(file, "%s\n", line.c_str());
+            std::fclose(file);
+        }
+    }
 }
 
 std::string narrow(std::u16string const& text)
