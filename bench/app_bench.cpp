@@ -23,13 +23,17 @@
 #include <device/time.h>
 #include <device/window_control.h>
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+
+extern char** environ;
 
 namespace {
 
@@ -213,7 +217,7 @@ bench::Comparison frame_popup("frame_popup", ours_frame_popup, pixman_frame_popu
 
 #endif
 
-// A running copy of the program "BenchCopy" in a child process.
+// A running copy of the program "BenchCopy" (bench/programs/running_copy.cpp).
 class RunningCopy {
 public:
     static RunningCopy& instance()
@@ -233,16 +237,18 @@ public:
 private:
     RunningCopy()
     {
-        bench::device_root();
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            {
-                Application application(u"BenchCopy");
-                application.run();
-            }
-            ::_exit(0);
-        }
-        for (int i = 0; i < 1000 && !m_window; ++i) {
+        std::string root = "DEVICE_ROOT=" + bench::device_root();
+        std::vector<char*> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "DEVICE_ROOT=", 12) != 0)
+                env.push_back(*e);
+        env.push_back(root.data());
+        env.push_back(nullptr);
+        std::string program = PARVELA_BENCH_RUNNING_COPY;
+        char* argv[] = { program.data(), nullptr };
+        if (::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, env.data()) != 0)
+            throw std::runtime_error("cannot start the running copy");
+        for (int i = 0; i < 2000 && !m_window; ++i) {
             m_window = FindWindowW(u"DravellClass_BenchCopy", nullptr);
             if (!m_window)
                 Sleep(5);

@@ -7,6 +7,7 @@
 #include <foundation/log/log.h>
 #include <foundation/platform/smartphone.h>
 #include <foundation/registry/registry.h>
+#include <foundation/text/number.h>
 
 #include <device/com.h>
 #include <device/gx.h>
@@ -20,9 +21,8 @@ namespace {
 AppWindow* window_host = nullptr;
 
 constexpr WORD icon_resource = 116;
-constexpr DWORD show_commands_restore = 13;
 
-void log_tick(char16_t const* what) { get_log() << int(GetTickCount()) << what; }
+void log_tick(char16_t const* what) { get_log() << format_int64(GetTickCount()) << what; }
 
 } // namespace
 

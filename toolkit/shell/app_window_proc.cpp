@@ -42,7 +42,7 @@ void log_key(char16_t const* what, WPARAM wparam, LPARAM lparam, int code)
     LogWriter& log = get_log();
     log << what << decimal(std::intptr_t(wparam)) << u"(";
     log_key_name(log, code);
-    log << u")" << u" lParam=" << decimal(lparam) << u" ticks=" << int(GetTickCount()) << u"\n";
+    log << u")" << u" lParam=" << decimal(lparam) << u" ticks=" << format_int64(GetTickCount()) << u"\n";
 }
 
 } // namespace
@@ -208,7 +208,7 @@ void AppWindow::on_char(WPARAM wparam, LPARAM lparam)
 {
     char16_t const character = char16_t(wparam);
     get_log() << u"WM_CHAR=" << std::u16string(1, character) << u" lParam=" << decimal(lparam)
-              << u" ticks=" << int(GetTickCount()) << u"\n";
+              << u" ticks=" << format_int64(GetTickCount()) << u"\n";
     if (wparam > 31 && m_application)
         m_application->on_char(std::u16string(1, character));
 }

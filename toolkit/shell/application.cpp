@@ -12,6 +12,13 @@
 
 #include <cstdint>
 
+namespace {
+
+// The show command the program has always used to bring its window back.
+constexpr int show_command_bring_to_front = 13;
+
+} // namespace
+
 Application::Application(std::u16string const& name)
     : m_name(name)
     , m_window(std::make_unique<AppWindow>(name))
@@ -250,7 +257,7 @@ void Application::bring_to_front()
     HWND const main = m_window->main_window();
     if (!IsWindowEnabled(main))
         return;
-    ShowWindow(main, 13);
+    ShowWindow(main, show_command_bring_to_front);
     SetForegroundWindow(main);
 }
 
