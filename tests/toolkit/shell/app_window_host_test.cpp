@@ -199,6 +199,34 @@ TEST_F(AppWindowHostTest, ThePumpKeepsInputAndHandOversForTheRunLoopInTheirOrder
     EXPECT_EQ(screen.keys[0].key, key_soft_right);
 }
 
+TEST_F(AppWindowHostTest, TheDefaultDelegateBringsTheWindowToTheFront)
+{
+    Application& application = start_with_screen();
+    AppDelegate plain;
+    application.set_delegate(&plain);
+    application.minimize();
+    EXPECT_FALSE(IsWindowVisible(main));
+    hand_over(u"message");
+    run_queue();
+    EXPECT_TRUE(IsWindowVisible(main));
+    EXPECT_EQ(GetForegroundWindow(), main);
+
+    // A disabled window stays where it is.
+    application.minimize();
+    EnableWindow(main, FALSE);
+    application.bring_to_front();
+    EXPECT_FALSE(IsWindowVisible(main));
+}
+
+TEST_F(AppWindowHostTest, ANullNotifierDetachesTheContacts)
+{
+    start_with_screen();
+    app->window().attach_contact_notifier(nullptr);
+    PostMessageW(main, WM_APP, 0, 0);
+    app->pump_messages();
+    SUCCEED() << "nothing to hand the message to";
+}
+
 TEST_F(AppWindowHostTest, ActivationStopsAndRestartsFrames)
 {
     start_with_screen();

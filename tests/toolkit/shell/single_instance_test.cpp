@@ -1,7 +1,10 @@
 // Two copies of the test program on one phone (tests/programs/shell_test_app.cpp).
+#include "foundation/platform_test_log.h"
 #include "support/test_device.h"
 
 #include <toolkit/shell/single_instance.h>
+
+#include <foundation/text/number.h>
 
 #include <device/sync.h>
 #include <device/window.h>
@@ -125,6 +128,25 @@ TEST_F(SingleInstanceTest, ADialogOfTheProgramIsBroughtToTheFrontWithoutTheLine)
     release_instance_mutex();
     EXPECT_FALSE(show_running_instance_open_bracket(u"message", u"Elsewhere"));
     release_instance_mutex();
+}
+
+TEST_F(SingleInstanceTest, TheLogNamesTheFoundWindowByItsWholeHandle)
+{
+    test::start_log();
+    WNDCLASSW main_class {};
+    main_class.lpfnWndProc = &DefWindowProcW;
+    main_class.lpszClassName = u"DravellClass_Logged";
+    ASSERT_NE(RegisterClassW(&main_class), 0);
+    HWND const window = CreateWindowExW(0, u"DravellClass_Logged", u"Logged", WS_VISIBLE, 0, 0, 10, 10, nullptr,
+        nullptr, nullptr, nullptr);
+    ASSERT_TRUE(show_running_instance_open_bracket(u"message", u"Logged"));
+    release_instance_mutex();
+    auto const lines = test::log_lines();
+    std::u16string const handle = format_int64(std::int64_t(reinterpret_cast<std::uintptr_t>(window)));
+    std::vector<std::u16string> const expected = { u"Application::show_running_instance_open_bracket cmd_line=message",
+        u"Application::EnumProc window found hwnd=" + handle + u" 1", u"Application::EnumProc window found 2" };
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::u16string>(lines.end() - 3, lines.end()), expected);
 }
 
 } // namespace
