@@ -2,43 +2,17 @@
 // partial extents, broken at widths and reserves of any sign: the breaker ends, and its lines are
 // in order, inside the text, never overlapping, never holding a newline, and never part a
 // surrogate pair that a cut could have kept whole.
+#include "fuzz_input.h"
+
 #include <toolkit/elements/line_breaking.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-class Input {
-public:
-    Input(std::uint8_t const* data, std::size_t size)
-        : m_data(data)
-        , m_size(size)
-    {
-    }
-
-    bool empty() const { return m_size == 0; }
-    std::uint8_t next_byte() { return m_size ? (--m_size, *m_data++) : 0; }
-
-    std::int32_t next_int()
-    {
-        std::uint8_t bytes[4] = {};
-        for (auto& b : bytes)
-            b = next_byte();
-        std::int32_t value;
-        std::memcpy(&value, bytes, sizeof value);
-        // Mostly small widths around 0, sometimes any value at all.
-        return (bytes[3] & 0x80) ? value : value % 128 - 16;
-    }
-
-private:
-    std::uint8_t const* m_data;
-    std::size_t m_size;
-};
 
 char16_t unit_of(std::uint8_t kind, std::uint8_t extra)
 {
@@ -70,9 +44,10 @@ void check(bool condition)
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
-    Input in(data, size);
-    std::int32_t const width = in.next_int();
-    std::int32_t const reserve = in.next_int();
+    fuzz::Input in(data, size);
+    // Mostly small widths around 0, sometimes any value at all.
+    std::int32_t const width = in.next_int(128, -16);
+    std::int32_t const reserve = in.next_int(128, -16);
     std::uint8_t const shorten = in.next_byte();
     std::u16string text;
     std::vector<std::int32_t> extents;
