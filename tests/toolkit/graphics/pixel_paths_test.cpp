@@ -169,7 +169,12 @@ TEST(PixelPaths, CopySpanAtEveryAlignmentAndLength)
                         auto column = std::int32_t(from) - 8 + std::int32_t(pixels.below(mask_width));
                         expect_as_plain(
                             path, destination,
-                            [&](Pixel* d) { op->copy_span(d + to, d + to + length, source.data() + from, column, 1); },
+                            [&](Pixel* d) {
+                                // copy_span and scaled_span always get a pixel; the kernels' empty
+                                // runs come from the shifted and tiled forms and the fills.
+                                if (length)
+                                    op->copy_span(d + to, d + to + length, source.data() + from, column, 1);
+                            },
                             [&] { return name + " length " + std::to_string(length) + " at " + std::to_string(to)
                                       + " from " + std::to_string(from); });
                     }
