@@ -5,9 +5,10 @@
 // A lane set L gives: a vector type T of L::width pixels, load / store (unaligned), store_aligned,
 // splat, the shifts srl / sll / sra, double_low / double_high (the first and the second half of
 // the vector's pixels, each twice), bitwise and_ / or_ / andnot (~a & b), add / sub / mul_lo
-// (16-bit, wrapping), eq (all ones where equal), select (mask ? a : b), and L::Narrow, the next
-// narrower set, which finishes the tail of a run. Scalar16 below, one pixel wide, ends every tail;
-// Sse2Lanes is shared by the SSE2 path and the tails of the AVX2 one.
+// (16-bit, wrapping), mul_hi (the high half of the signed product), eq (all ones where equal),
+// select (mask ? a : b), and L::Narrow, the next narrower set, which finishes the tail of a run.
+// Scalar16 below, one pixel wide, ends every tail; Sse2Lanes is shared by the SSE2 path and the
+// tails of the AVX2 one.
 #pragma once
 
 #include <toolkit/graphics/span_kernels.h>
@@ -50,6 +51,7 @@ struct Scalar16 {
     static T add(T a, T b) { return T(a + b); }
     static T sub(T a, T b) { return T(a - b); }
     static T mul_lo(T a, T b) { return T(unsigned(a) * unsigned(b)); }
+    static T mul_hi(T a, T b) { return T((std::int32_t(std::int16_t(a)) * std::int16_t(b)) >> 16); }
     static T eq(T a, T b) { return a == b ? T(0xFFFF) : T(0); }
     static T select(T mask, T a, T b) { return T((a & mask) | (b & ~mask)); }
 };
@@ -86,6 +88,7 @@ struct Sse2Lanes {
     static T add(T a, T b) { return _mm_add_epi16(a, b); }
     static T sub(T a, T b) { return _mm_sub_epi16(a, b); }
     static T mul_lo(T a, T b) { return _mm_mullo_epi16(a, b); }
+    static T mul_hi(T a, T b) { return _mm_mulhi_epi16(a, b); }
     static T eq(T a, T b) { return _mm_cmpeq_epi16(a, b); }
     static T select(T mask, T a, T b) { return _mm_xor_si128(b, _mm_and_si128(mask, _mm_xor_si128(a, b))); }
     // Each pixel twice: the low four pixels, and the high four.
@@ -174,24 +177,26 @@ template<PixelRule Rule, Fetch F, typename L>
     }
 }
 
-// One channel moved m / 32 of the way from d to s, rounded down: d + ⌊m × (s − d) / 32⌋, which
-// the arithmetic shift gives (|m × (s − d)| < 2^11).
-template<typename L>
-typename L::T blend_channel(typename L::T d, typename L::T s, typename L::T m)
-{
-    return L::add(d, L::template sra<5>(L::mul_lo(L::sub(s, d), m)));
-}
-
+// Each channel moves m / 32 of the way from d to s, rounded down: it changes by
+// δ = ⌊m × (s − d) / 32⌋. The three changes are added to d where the channels lie; every new
+// channel fits its bits, so nothing carries or borrows across. Products are 16-bit:
+// |m × (s − d)| < 2^11.
 template<typename L>
 typename L::T masked_pixels(typename L::T d, typename L::T s, typename L::T mask)
 {
-    auto const m = L::and_(mask, L::splat(0x1F));
     auto const low5 = L::splat(0x1F);
-    auto const low6 = L::splat(0x3F);
-    auto r = blend_channel<L>(L::template srl<11>(d), L::template srl<11>(s), m);
-    auto g = blend_channel<L>(L::and_(L::template srl<5>(d), low6), L::and_(L::template srl<5>(s), low6), m);
-    auto b = blend_channel<L>(L::and_(d, low5), L::and_(s, low5), m);
-    auto blended = L::or_(L::or_(L::template sll<11>(r), L::template sll<5>(g)), L::or_(b, L::splat(opaque_mark)));
+    auto const m = L::and_(mask, low5);
+    auto const m64 = L::template sll<6>(m);
+    // Red: δ << 11 is bits 5 to 9 of m × Δ moved to the top, which the product with 64 m gives.
+    auto const red_change = L::sub(L::template srl<11>(s), L::template srl<11>(d));
+    auto const red = L::and_(L::mul_lo(red_change, m64), L::splat(0xF800));
+    // Green in place is 32 Δ; its product with 64 m, taken from the high half, is δ.
+    auto const green_bits = L::splat(0x07E0);
+    auto const green_change = L::sub(L::and_(s, green_bits), L::and_(d, green_bits));
+    auto const green = L::template sll<5>(L::mul_hi(green_change, m64));
+    auto const blue_change = L::sub(L::and_(s, low5), L::and_(d, low5));
+    auto const blue = L::template sra<5>(L::mul_lo(blue_change, m));
+    auto blended = L::or_(L::add(L::add(d, red), L::add(green, blue)), L::splat(opaque_mark));
     blended = L::select(L::eq(m, low5), s, blended);
     return L::select(L::eq(m, L::splat(0)), d, blended);
 }

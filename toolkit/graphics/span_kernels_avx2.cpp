@@ -51,6 +51,7 @@ struct Avx2Lanes {
     static T add(T a, T b) { return _mm256_add_epi16(a, b); }
     static T sub(T a, T b) { return _mm256_sub_epi16(a, b); }
     static T mul_lo(T a, T b) { return _mm256_mullo_epi16(a, b); }
+    static T mul_hi(T a, T b) { return _mm256_mulhi_epi16(a, b); }
     static T eq(T a, T b) { return _mm256_cmpeq_epi16(a, b); }
     static T select(T mask, T a, T b) { return _mm256_blendv_epi8(b, a, mask); }
     // The interleave works within each 128-bit half, so the quarters go in the order 0, 2, 1, 3
