@@ -28,3 +28,14 @@ add_custom_command(
   COMMENT "Drawing the smiley set into ${PARVELA_SMILES_DIR}"
   VERBATIM)
 parvela_install_outputs(smiles ${PARVELA_SMILES_DIR}/names.txt)
+
+# The Start-menu shortcut, in the form of the phone's shell: the character count, '#', the quoted
+# target. The installer points it at the folder it installs to.
+add_custom_command(
+  OUTPUT ${PARVELA_INSTALL_DIR}/Parvela.lnk
+  COMMAND ${CMAKE_COMMAND} -DOUT=${PARVELA_INSTALL_DIR}/Parvela.lnk
+    "-DTARGET=\\Program Files\\Quor\\Parvela\\Parvela.exe" -P ${PROJECT_SOURCE_DIR}/cmake/write_shortcut.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/cmake/write_shortcut.cmake
+  COMMENT "Writing the shortcut ${PARVELA_INSTALL_DIR}/Parvela.lnk"
+  VERBATIM)
+parvela_install_outputs(shortcut ${PARVELA_INSTALL_DIR}/Parvela.lnk)
