@@ -137,17 +137,17 @@ bool delete_install_dir()
     return true;
 }
 
-std::size_t remove_recorded(InstallRecord const& record, std::u16string const& install_dir)
+std::size_t remove_recorded(InstallRecord const& record, std::u16string const& install_dir, bool report)
 {
     std::size_t removed = 0;
     for (auto const& file : record.files)
         removed += remove_entry(file) ? 1 : 0;
-    std::printf("removed %zu of %zu files from %s\n", removed, record.files.size(), utf8(install_dir).c_str());
+    if (report)
+        std::printf("removed %zu of %zu files from %s\n", removed, record.files.size(), utf8(install_dir).c_str());
     if (!record.shortcut.empty()) {
-        if (remove_entry(record.shortcut))
-            std::printf("removed the shortcut %s\n", utf8(record.shortcut).c_str());
-        else
-            std::printf("the shortcut %s was gone already\n", utf8(record.shortcut).c_str());
+        bool gone = remove_entry(record.shortcut);
+        if (report)
+            std::printf(gone ? "removed the shortcut %s\n" : "the shortcut %s was gone already\n", utf8(record.shortcut).c_str());
     }
     // Children before parents; a folder still holding something is kept.
     for (auto it = record.folders.rbegin(); it != record.folders.rend(); ++it) {
@@ -155,7 +155,7 @@ std::size_t remove_recorded(InstallRecord const& record, std::u16string const& i
         auto host = device::host_path(*it);
         if (std::filesystem::is_empty(host, error) && !error)
             std::filesystem::remove(host, error);
-        else
+        else if (report)
             std::printf("kept the folder %s: it is not empty\n", utf8(*it).c_str());
     }
     return removed;

@@ -27,8 +27,8 @@ bool write_install_dir(std::u16string const& folder);
 // Deletes InstallDir, and the package's key when nothing else is left in it.
 bool delete_install_dir();
 
-// Removes the recorded files, the shortcut and the folders that are then empty; prints a line for
-// each kind and returns the number of files removed.
-std::size_t remove_recorded(InstallRecord const& record, std::u16string const& install_dir);
+// Removes the recorded files, the shortcut and the folders that are then empty; with `report`,
+// prints a line for each kind. The number of files removed.
+std::size_t remove_recorded(InstallRecord const& record, std::u16string const& install_dir, bool report = true);
 
 } // namespace device::tool

@@ -109,7 +109,7 @@ int fail(std::string const& message)
 // Takes back what a failed install put on the phone.
 void undo(InstallRecord const& record, std::u16string const& install_dir)
 {
-    remove_recorded(record, install_dir);
+    remove_recorded(record, install_dir, false);
     std::error_code ignored;
     fs::remove(device::host_path(setup_library_path()), ignored);
 }

@@ -162,6 +162,14 @@ TEST_F(InstallVerbs, AnotherFolderIsRecordedAndTheShortcutPointsThere)
     EXPECT_TRUE(exists(u"\\Storage Card\\Apps\\Parvela\\smiles\\names.txt"));
     ASSERT_EQ(run({ "uninstall" }, &out), 0);
     EXPECT_FALSE(exists(u"\\Storage Card"));
+
+    // What the user put into the program's folder stays, and so does the folder.
+    ASSERT_EQ(install(), 0);
+    std::ofstream(device.host(std::u16string(install_dir) + u"\\notes.txt")) << "mine";
+    ASSERT_EQ(run({ "uninstall" }, &out), 0);
+    EXPECT_NE(out.find("\nkept the folder \\Program Files\\Quor\\Parvela: it is not empty\n"), std::string::npos) << out;
+    EXPECT_EQ(read(std::u16string(install_dir) + u"\\notes.txt"), "mine");
+    EXPECT_FALSE(exists(std::u16string(install_dir) + u"\\smiles"));
 }
 
 TEST_F(InstallVerbs, AMissingOrBrokenInstallFolderFailsAndPutsNothingOnThePhone)
