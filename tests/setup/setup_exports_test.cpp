@@ -1,5 +1,8 @@
 #include "setup_fixture.h"
 
+#include <foundation/platform/flavour.h>
+
+#include <device/control.h>
 #include <device/registry.h>
 
 #include <dlfcn.h>
@@ -45,6 +48,23 @@ TEST_F(SetupLibraryTest, EveryEntryPointReturnsZeroWhateverItIsGiven)
         EXPECT_EQ(uninstall_init(nullptr, folder), 0);
         EXPECT_EQ(uninstall_exit(nullptr), 0);
     }
+}
+
+TEST_F(SetupLibraryTest, ItsFoundationAndPlatformAreItsOwnNotTheLoaders)
+{
+    write(std::u16string(programs) + u"\\Parvela.lnk", "shortcut");
+    write_language("PORTAL=KELMIR\nskin_ProgramName=X\n");
+    load();
+    // A failure armed in this process's platform does not reach the library's copy, and the
+    // library's flavour of the foundation does not become this process's.
+    device::fail("MoveFileW");
+    device::reset_call_counts();
+    EXPECT_EQ(install_exit(nullptr, install_dir, 0, 0, 0, 0, 0), 0);
+    device::clear_failures();
+    EXPECT_TRUE(exists(std::u16string(programs) + u"\\X.lnk"));
+    EXPECT_EQ(device::call_count("MoveFileW"), 0u);
+    EXPECT_EQ(device::call_count("RegCreateKeyExW"), 0u);
+    EXPECT_EQ(foundation_flavour(), Flavour::Program);
 }
 
 TEST_F(SetupLibraryTest, TheLastReleaseUnloadsTheLibraryAndAnotherPhoneGetsAFreshOne)
