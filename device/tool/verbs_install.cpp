@@ -141,6 +141,9 @@ int install(Args const& args)
         return fail("Quor Parvela is installed already in " + utf8(installed) + "; run device uninstall first");
 
     InstallRecord record;
+    // Not installed: a setup library left there belongs to no installation.
+    std::error_code stale;
+    fs::remove(device::host_path(setup_library_path()), stale);
     if (!copy_entry(package.setup_library, setup_library_path()))
         return fail("cannot copy the setup library to " + utf8(setup_library_path()));
     SetupLibrary library(setup_library_path());
