@@ -5,6 +5,7 @@
 #include <device/control.h>
 #include <device/time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -139,11 +140,32 @@ void device::set_tick_offset(std::uint32_t offset)
         listener();
 }
 
-DWORD GetTickCount()
+namespace {
+
+std::uint64_t host_milliseconds()
 {
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+// While frozen, the host's part of the tick count stays at this value (0: not frozen).
+std::atomic<std::uint64_t> g_frozen_host_ms { 0 };
+
+} // namespace
+
+void device::freeze_tick_count(bool frozen)
+{
+    g_frozen_host_ms = frozen ? std::max<std::uint64_t>(host_milliseconds(), 1) : 0;
+    if (auto listener = detail::g_tick_listener.load())
+        listener();
+}
+
+DWORD GetTickCount()
+{
+    std::uint64_t ms = g_frozen_host_ms.load(std::memory_order_relaxed);
+    if (ms == 0)
+        ms = host_milliseconds();
     return static_cast<DWORD>(ms + device::detail::g_tick_offset.load(std::memory_order_relaxed));
 }
 
