@@ -18,10 +18,13 @@ using IdList = std::vector<Blob>;
 
 bool id_less(Blob const& a, Blob const& b) { return Blob::compare(a, b) < 0; }
 
-bool contains(IdList const& sorted, Blob const& id)
-{
-    return std::binary_search(sorted.begin(), sorted.end(), id, id_less);
-}
+// A chat's message of the folder being scanned.
+struct MessageRef {
+    Blob const* id;
+    std::size_t chat;
+    std::size_t message;
+    bool gone;
+};
 
 // Sets the flag for the lifetime of a run, also when the run leaves early.
 class RunningFlag {
@@ -176,32 +179,57 @@ bool ChatStore::scan_folder(int32_t folder, bool notify_on, std::vector<Blob>& i
             ids.push_back(std::move(id));
     }
     known = static_cast<int32_t>(ids.size());
-    std::sort(ids.begin(), ids.end(), id_less);
+    // The contents table mostly gives the ids in order already.
+    if (!std::is_sorted(ids.begin(), ids.end(), id_less))
+        std::sort(ids.begin(), ids.end(), id_less);
     get_log() << u" folders:" << folder << u" len:" << length << u" final len:" << static_cast<int>(ids.size())
               << u"\n";
     // A message whose row could not be read may still be there: erase nothing on half a list.
     if (!complete)
         get_log() << u" folders:" << folder << u" some ids unread, nothing erased\n";
 
-    IdList chat_ids;
+    // The chats' messages of this folder, from the last chat to the first and each chat's last
+    // message to its first: the order in which they are erased.
+    std::vector<MessageRef> held;
     for (std::size_t c = m_chats.size(); c-- > 0;) {
-        Chat& chat = *m_chats[c];
-        for (std::size_t m = chat.messages.size(); m-- > 0;) {
-            ChatMessage const& message = chat.messages[m];
-            if (message.folder != folder)
-                continue;
-            chat_ids.push_back(message.entry_id);
-            if (!complete || contains(ids, message.entry_id))
-                continue;
-            chat.messages.erase(chat.messages.begin() + static_cast<std::ptrdiff_t>(m));
-            notify(notify_on, ChatEvent { chat_event_message_erased, static_cast<int32_t>(m), &chat });
-            get_log() << u" erase message from chat " << chat.key << u"\n";
+        ChatMessageList const& messages = m_chats[c]->messages;
+        for (std::size_t m = messages.size(); m-- > 0;) {
+            if (messages[m].folder == folder)
+                held.push_back(MessageRef { &messages[m].entry_id, c, m, false });
         }
     }
-    std::sort(chat_ids.begin(), chat_ids.end(), id_less);
+    std::vector<MessageRef*> by_id(held.size());
+    for (std::size_t i = 0; i < held.size(); ++i)
+        by_id[i] = &held[i];
+    std::sort(by_id.begin(), by_id.end(),
+        [](MessageRef const* a, MessageRef const* b) { return id_less(*a->id, *b->id); });
+
+    // One walk through both sorted lists: held messages that the folder lacks, and folder ids
+    // that no chat holds.
+    std::size_t h = 0;
     for (Blob const& id : ids) {
-        if (!contains(chat_ids, id))
+        while (h < by_id.size() && id_less(*by_id[h]->id, id))
+            by_id[h++]->gone = true;
+        bool held_here = false;
+        while (h < by_id.size() && Blob::compare(*by_id[h]->id, id) == 0) {
+            held_here = true;
+            ++h;
+        }
+        if (!held_here)
             id_pul.push_back(id);
+    }
+    for (; h < by_id.size(); ++h)
+        by_id[h]->gone = true;
+
+    if (!complete)
+        return true;
+    for (MessageRef const& ref : held) {
+        if (!ref.gone)
+            continue;
+        Chat& chat = *m_chats[ref.chat];
+        chat.messages.erase(chat.messages.begin() + static_cast<std::ptrdiff_t>(ref.message));
+        notify(notify_on, ChatEvent { chat_event_message_erased, static_cast<int32_t>(ref.message), &chat });
+        get_log() << u" erase message from chat " << chat.key << u"\n";
     }
     return true;
 }
