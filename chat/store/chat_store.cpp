@@ -4,8 +4,12 @@
 
 #include <chat/store/chat_cache.h>
 
+#include <toolkit/shell/app_window.h>
+#include <toolkit/shell/application.h>
+
 #include <foundation/log/log.h>
 #include <foundation/path/path_macros.h>
+#include <foundation/platform/app_notification.h>
 #include <foundation/registry/registry.h>
 #include <foundation/time/stopwatch.h>
 
@@ -26,11 +30,14 @@ constexpr DWORD notification_option_cleared = 8;
 
 ChatStore::ChatStore()
     : m_sms_store(std::make_unique<SmsStore>())
+    , m_contacts(std::make_unique<ContactStore>(*this))
 {
     reg_set_dword(inbox_settings_key, u"SMSNoSentMsg", 1);
     DWORD options = 0;
     reg_get_dword(sms_notification_class_key, u"Options", options);
     reg_set_dword(sms_notification_class_key, u"Options", options & ~notification_option_cleared);
+    set_app_notification(new_sms_notification_name,
+        u"\"" + expand_path(u"%app_path%/Parvela.exe") + u"\" message");
 
     reg_get_bool(chat_store_settings_key, u"Alerts", &m_alerts);
     DWORD order = 0;
@@ -46,8 +53,10 @@ ChatStore::ChatStore()
 
 ChatStore::~ChatStore()
 {
-    if (!m_alerts)
+    if (!m_alerts) {
+        stop_app_notification(new_sms_notification_name);
         reg_delete_value(inbox_settings_key, u"SMSNoSentMsg");
+    }
 }
 
 void ChatStore::load_all()
@@ -55,6 +64,9 @@ void ChatStore::load_all()
     MsStopwatch watch;
     update_chats(false, true);
     get_log() << u"update_chats time:" << static_cast<int>(watch.lap()) << u"\n";
+    load_contacts();
+    if (AppWindow* window = AppWindow::instance())
+        window->attach_contact_notifier(m_contacts->poom());
     get_log() << u"load_contacts time:" << static_cast<int>(watch.lap()) << u"\n";
 }
 
@@ -62,4 +74,8 @@ void ChatStore::save_cache() { ::save_cache(m_chats); }
 
 bool ChatStore::load_cache() { return ::load_cache(m_chats); }
 
-void ChatStore::pump_messages() { }
+void ChatStore::pump_messages()
+{
+    if (Application* application = Application::instance())
+        application->pump_messages();
+}

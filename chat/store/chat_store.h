@@ -6,6 +6,7 @@
 #include <chat/store/chat.h>
 #include <chat/store/chat_event.h>
 #include <chat/store/contact.h>
+#include <chat/store/contact_store.h>
 #include <chat/store/phone_index.h>
 #include <chat/store/sms_store.h>
 
@@ -76,6 +77,8 @@ public:
     std::u16string& forward_text() { return m_forward_text; }
     std::u16string& insert_text() { return m_insert_text; }
 
+    ContactStore& contacts() { return *m_contacts; }
+
     // The phone index (contacts and chats).
     PhoneIndex& phone_index() { return m_phones; }
     std::u16string const& phone_filter() const { return m_phones.filter(); }
@@ -83,6 +86,11 @@ public:
     bool index_contact_phones(Contact const& contact);
     void add_phone_entry(ContactPhone const& entry) { m_phones.add_phone_entry(entry); }
     void match_chats_to_contacts();
+    // Every contact into the index, then the chats matched with it.
+    void load_contacts();
+    // The index emptied and the contacts loaded again (after a change of the name order); the
+    // open chat's recipients stay.
+    void reload_contacts();
     void sort_phone_index(bool filtered) { m_phones.sort_phone_index(filtered); }
     void set_phone_filter(std::u16string const& key) { m_phones.set_phone_filter(key); }
     std::size_t find_or_add_phone(ContactPhone const& entry) { return m_phones.find_or_add_phone(entry); }
@@ -98,6 +106,8 @@ private:
     // collects, sorted, the ids that are in no chat. False when the folder was not scanned.
     bool scan_folder(int32_t folder, bool notify_on, std::vector<Blob>& id_pul);
     void notify(bool on, ChatEvent const& event);
+    // Whether a notice comes from this store's own contacts.
+    bool is_own(ContactStore const& store) const { return &store == m_contacts.get(); }
 
     DocumentListenerList m_listeners;
     std::unique_ptr<SmsStore> m_sms_store;
@@ -107,6 +117,7 @@ private:
     bool m_alerts { true };
     std::u16string m_forward_text;
     std::u16string m_insert_text;
+    std::unique_ptr<ContactStore> m_contacts;
     PhoneIndex m_phones;
     int32_t m_name_order { 1 };
     bool m_updating { false };

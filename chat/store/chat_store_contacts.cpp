@@ -21,9 +21,27 @@ void ChatStore::match_chats_to_contacts()
     });
 }
 
+void ChatStore::load_contacts()
+{
+    std::vector<Contact> contacts;
+    m_contacts->poom().load_all_contacts(contacts);
+    PhoneIndex::Change change(m_phones);
+    for (Contact const& contact : contacts)
+        index_contact_phones(contact);
+    match_chats_to_contacts();
+}
+
+void ChatStore::reload_contacts()
+{
+    PhoneIndex::Change change(m_phones);
+    m_phones.clear();
+    load_contacts();
+}
+
 void ChatStore::on_contact_added(ContactStore& store, Contact const& contact)
 {
-    (void)store;
+    if (!is_own(store))
+        return;
     get_log() << u"on_contact_added for id:" << contact.oid << u"\n";
     PhoneIndex::Change change(m_phones);
     if (index_contact_phones(contact))
@@ -32,19 +50,23 @@ void ChatStore::on_contact_added(ContactStore& store, Contact const& contact)
 
 void ChatStore::on_contact_changed(ContactStore& store, int32_t oid)
 {
-    (void)store;
+    if (!is_own(store))
+        return;
     PhoneIndex::Change change(m_phones);
     m_phones.remove_contact(oid);
     Contact contact;
     contact.oid = oid;
+    m_contacts->poom().load_contact(contact);
     get_log() << u"on_contact_changed for id:" << oid << u"\n";
-    if (index_contact_phones(contact))
-        match_chats_to_contacts();
+    index_contact_phones(contact);
+    // Also when the contact lost its name: its chats then need entries of their own again.
+    match_chats_to_contacts();
 }
 
 void ChatStore::on_contact_removed(ContactStore& store, int32_t oid)
 {
-    (void)store;
+    if (!is_own(store))
+        return;
     get_log() << u"on_contact_removed for id:" << oid << u"\n";
     PhoneIndex::Change change(m_phones);
     m_phones.remove_contact(oid);

@@ -5,6 +5,9 @@
 
 #include <chat/store/chat_cache.h>
 
+#include <device/com.h>
+#include <device/com_control.h>
+
 #include <filesystem>
 #include <ostream>
 
@@ -28,12 +31,16 @@ std::vector<SeenEvent> EventLog::take() { return std::exchange(m_events, {}); }
 void ChatStoreTest::SetUp()
 {
     SmsStoreTest::SetUp();
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
     std::filesystem::create_directories(device.host(expand_path(u"%app_path%")));
 }
 
 void ChatStoreTest::TearDown()
 {
     close_store();
+    EXPECT_EQ(device::com_live_objects(), 0u) << "a COM object was not released";
+    EXPECT_EQ(device::heap_live_blocks(), 0u) << "a heap block was not freed";
+    CoUninitialize();
     SmsStoreTest::TearDown();
 }
 
