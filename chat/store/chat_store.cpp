@@ -30,6 +30,7 @@ constexpr DWORD notification_option_cleared = 8;
 
 ChatStore::ChatStore()
     : m_sms_store(std::make_unique<SmsStore>())
+    , m_smileys(std::make_unique<SmileySet>())
     , m_contacts(std::make_unique<ContactStore>(*this))
 {
     reg_set_dword(inbox_settings_key, u"SMSNoSentMsg", 1);

@@ -10,6 +10,8 @@
 #include <chat/store/phone_index.h>
 #include <chat/store/sms_store.h>
 
+#include <toolkit/rich/smiley_set.h>
+
 #include <foundation/platform/singleton.h>
 
 #include <array>
@@ -78,6 +80,8 @@ public:
     std::u16string& insert_text() { return m_insert_text; }
 
     ContactStore& contacts() { return *m_contacts; }
+    // For the rich text of the message rows.
+    SmileySet& smileys() { return *m_smileys; }
 
     // The phone index (contacts and chats).
     PhoneIndex& phone_index() { return m_phones; }
@@ -117,6 +121,7 @@ private:
     bool m_alerts { true };
     std::u16string m_forward_text;
     std::u16string m_insert_text;
+    std::unique_ptr<SmileySet> m_smileys;
     std::unique_ptr<ContactStore> m_contacts;
     PhoneIndex m_phones;
     int32_t m_name_order { 1 };
