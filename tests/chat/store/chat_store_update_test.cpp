@@ -2,6 +2,8 @@
 
 #include <chat/store/chat_cache.h>
 
+#include <toolkit/shell/application.h>
+
 #include <foundation/registry/registry.h>
 
 #include <device/control.h>
@@ -284,6 +286,70 @@ TEST_F(UpdateTest, TheConstructorTakesTheCachedChatsWhoseContentsLoadOnDemand)
     EXPECT_TRUE(events.take().empty());
     ChatMessage empty;
     EXPECT_FALSE(store->ensure_loaded(empty));
+}
+
+} // namespace
+
+namespace {
+
+// A window whose every message asks the store for an update, as a poll or a hand-over would
+// while a long update pumps the queue.
+class NestedUpdates {
+public:
+    NestedUpdates()
+    {
+        WNDCLASSW window_class {};
+        window_class.lpfnWndProc = &NestedUpdates::procedure;
+        window_class.lpszClassName = u"NestedUpdates";
+        RegisterClassW(&window_class);
+        window = CreateWindowExW(0, u"NestedUpdates", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~NestedUpdates()
+    {
+        DestroyWindow(window);
+        UnregisterClassW(u"NestedUpdates", nullptr);
+    }
+
+    static LRESULT procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+    {
+        if (message == WM_APP) {
+            ++asked;
+            if (ChatStore::instance()->update_chats(true, true))
+                ++changed;
+            return 0;
+        }
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+
+    HWND window { nullptr };
+    static inline int asked = 0;
+    static inline int changed = 0;
+};
+
+TEST_F(UpdateTest, AnUpdateAskedForWhileOneRunsDoesNothing)
+{
+    Application application(u"Parvela");
+    NestedUpdates nested;
+    ASSERT_NE(nested.window, nullptr);
+    for (int i = 0; i < 3; ++i)
+        deliver(u"+7912000000" + std::u16string(1, static_cast<char16_t>(u'1' + i)), u"message", t0 + i * minute);
+    open_store();
+    new_log();
+    // One request waits in the queue for each pump of the run.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(PostMessageW(nested.window, WM_APP, 0, 0));
+    EXPECT_TRUE(store->update_chats(true, true));
+    EXPECT_GE(NestedUpdates::asked, 1);
+    EXPECT_EQ(NestedUpdates::changed, 0);
+    std::string const log = new_log();
+    EXPECT_NE(log.find("update_chats: already running\n"), std::string::npos) << log;
+    EXPECT_EQ(store->chats().size(), 3u);
+    ASSERT_NE(store->pending_alert(), nullptr) << "the inner calls leave the run's alert";
+    EXPECT_EQ(store->pending_alert()->sender.address, u"+79120000003");
+    EXPECT_EQ(unread_value(), 3);
+    // Once the run is over, an update runs again.
+    EXPECT_FALSE(store->update_chats(true, false));
+    EXPECT_EQ(store->pending_alert(), nullptr);
 }
 
 } // namespace
