@@ -18,11 +18,12 @@ bool has_digit(std::u16string const& text)
     return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
-// The first entry whose key matches by phones_match.
-PhoneList::iterator find_match(PhoneList& entries, std::u16string const& key)
+// Keys that match by phones_match end in the same 7 units, or are equal when shorter.
+constexpr std::size_t tail_length = 7;
+
+std::u16string tail_of(std::u16string const& key)
 {
-    return std::find_if(entries.begin(), entries.end(),
-        [&](ContactPhone const& known) { return phones_match(known.key, key); });
+    return key.size() > tail_length ? key.substr(key.size() - tail_length) : key;
 }
 
 } // namespace
@@ -65,6 +66,30 @@ void PhoneIndex::note_flagged(ContactPhone const& entry)
         m_flagged_keys.push_back(entry.key);
 }
 
+PhoneList::iterator PhoneIndex::find_match(std::u16string const& key)
+{
+    if (!m_by_tail_valid) {
+        for (std::size_t i = 0; i < m_entries.size(); ++i)
+            m_by_tail[tail_of(m_entries[i].key)].push_back(i);
+        m_by_tail_valid = true;
+    }
+    auto bucket = m_by_tail.find(tail_of(key));
+    if (bucket == m_by_tail.end())
+        return m_entries.end();
+    for (std::size_t position : bucket->second) {
+        if (phones_match(m_entries[position].key, key))
+            return m_entries.begin() + static_cast<std::ptrdiff_t>(position);
+    }
+    return m_entries.end();
+}
+
+void PhoneIndex::append(ContactPhone const& entry)
+{
+    m_entries.push_back(entry);
+    if (m_by_tail_valid)
+        m_by_tail[tail_of(entry.key)].push_back(m_entries.size() - 1);
+}
+
 bool PhoneIndex::was_flagged(std::u16string const& key) const
 {
     return std::find(m_flagged_keys.begin(), m_flagged_keys.end(), key) != m_flagged_keys.end();
@@ -73,14 +98,15 @@ bool PhoneIndex::was_flagged(std::u16string const& key) const
 void PhoneIndex::add_phone_entry(ContactPhone const& entry)
 {
     Change change(*this);
-    auto found = find_match(m_entries, entry.key);
+    auto found = find_match(entry.key);
     ContactPhone* written = nullptr;
     if (found != m_entries.end()) {
+        // The new key matches the old one, so it has the same tail: the entry keeps its bucket.
         note_flagged(*found);
         *found = entry;
         written = &*found;
     } else {
-        m_entries.push_back(entry);
+        append(entry);
         written = &m_entries.back();
     }
     if (was_flagged(written->key))
@@ -89,10 +115,10 @@ void PhoneIndex::add_phone_entry(ContactPhone const& entry)
 
 std::size_t PhoneIndex::find_or_add_phone(ContactPhone const& entry)
 {
-    auto found = find_match(m_entries, entry.key);
+    auto found = find_match(entry.key);
     if (found != m_entries.end())
         return static_cast<std::size_t>(found - m_entries.begin());
-    m_entries.push_back(entry);
+    append(entry);
     return m_entries.size() - 1;
 }
 
@@ -115,6 +141,7 @@ void PhoneIndex::remove_contact(int32_t oid)
             continue;
         note_flagged(m_entries[i]);
         m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));
+        forget_positions();
     }
 }
 
@@ -123,6 +150,8 @@ void PhoneIndex::clear()
     for (ContactPhone const& entry : m_entries)
         note_flagged(entry);
     m_entries.clear();
+    forget_positions();
+    m_by_tail_valid = true;
 }
 
 void PhoneIndex::match_chats(ChatList& chats, std::function<void(int32_t, Chat&)> const& renamed)
@@ -132,7 +161,7 @@ void PhoneIndex::match_chats(ChatList& chats, std::function<void(int32_t, Chat&)
         ContactPhone own(chat);
         if (own.key.empty())
             continue;
-        auto found = find_match(m_entries, own.key);
+        auto found = find_match(own.key);
         if (found == m_entries.end()) {
             add_phone_entry(own);
             continue;
@@ -156,7 +185,7 @@ void PhoneIndex::set_phone_filter(std::u16string const& key)
         auto chosen = std::find_if(m_entries.begin(), m_entries.end(),
             [&](ContactPhone const& entry) { return entry.key == key; });
         if (chosen == m_entries.end())
-            chosen = find_match(m_entries, key);
+            chosen = find_match(key);
         if (chosen != m_entries.end())
             chosen->match = 1;
     }
@@ -165,6 +194,7 @@ void PhoneIndex::set_phone_filter(std::u16string const& key)
 
 void PhoneIndex::sort_phone_index(bool filtered)
 {
+    forget_positions();
     if (filtered) {
         std::stable_sort(m_entries.begin(), m_entries.end(),
             [this](ContactPhone const& a, ContactPhone const& b) { return compare_filtered_phones(a, b, m_filter); });

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using PhoneList = std::vector<ContactPhone>;
@@ -39,8 +40,8 @@ public:
     };
 
     PhoneList const& entries() const { return m_entries; }
-    // For the contact picker, which toggles the flags of the recipients it chooses.
-    PhoneList& entries() { return m_entries; }
+    // For the contact picker, which toggles the recipients it chooses.
+    void set_match(std::size_t position, bool on) { m_entries.at(position).match = on ? 1 : 0; }
     std::u16string const& filter() const { return m_filter; }
 
     // Overwrites the first entry whose key matches (phones_match), else appends.
@@ -68,6 +69,10 @@ public:
     PhoneList matched_phones() const;
 
 private:
+    // The first entry whose key matches by phones_match, or the end.
+    PhoneList::iterator find_match(std::u16string const& key);
+    void append(ContactPhone const& entry);
+    void forget_positions() { m_by_tail.clear(); m_by_tail_valid = false; }
     void note_flagged(ContactPhone const& entry);
     bool was_flagged(std::u16string const& key) const;
 
@@ -75,4 +80,9 @@ private:
     std::u16string m_filter;
     int m_changes { 0 };
     std::vector<std::u16string> m_flagged_keys;
+    // The positions of the entries by the last 7 units of their keys (shorter keys by the whole
+    // key): keys that match share them, so a lookup tries only the entries of one bucket, in
+    // index order. Rebuilt on the next lookup after entries moved.
+    std::unordered_map<std::u16string, std::vector<std::size_t>> m_by_tail;
+    bool m_by_tail_valid { true };
 };
