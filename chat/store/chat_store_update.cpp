@@ -3,6 +3,7 @@
 #include <chat/store/chat_store.h>
 
 #include <chat/store/chat_cache.h>
+#include <chat/store/phone_number.h>
 
 #include <foundation/log/log.h>
 #include <foundation/registry/registry.h>
@@ -10,6 +11,7 @@
 #include <foundation/time/stopwatch.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -107,17 +109,26 @@ bool ChatStore::update_chats(bool notify_on, bool pump)
         [](ChatMessage const& a, ChatMessage const& b) { return compare_messages(a, b) < 0; });
 
     ChatList chat_pul;
+    // The chats of chat_pul by match_tail of their keys, in chat_pul order.
+    std::unordered_map<std::u16string, std::vector<Chat*>> pulled_by_tail;
+    auto find_pulled = [&](std::u16string const& key) -> Chat* {
+        auto bucket = pulled_by_tail.find(match_tail(key));
+        if (bucket == pulled_by_tail.end())
+            return nullptr;
+        for (Chat* chat : bucket->second) {
+            if (phones_match(chat->key, key))
+                return chat;
+        }
+        return nullptr;
+    };
     std::ptrdiff_t last_unread = -1;
     for (std::size_t p = 0; p < sms_pul.size(); ++p) {
         ChatMessage const& message = sms_pul[p];
         Chat party(message);
         if (party.key.empty())
             continue;
-        Chat* chat = nullptr;
-        auto pulled = ::find_chat_by_key(chat_pul, party.key);
-        if (pulled != chat_pul.end()) {
-            chat = pulled->get();
-        } else {
+        Chat* chat = find_pulled(party.key);
+        if (!chat) {
             auto listed = ::find_chat_by_key(m_chats, party.key);
             if (listed != m_chats.end()) {
                 auto const position = static_cast<int32_t>(listed - m_chats.begin());
@@ -128,6 +139,7 @@ bool ChatStore::update_chats(bool notify_on, bool pump)
                 chat_pul.push_back(std::make_unique<Chat>(std::move(party)));
             }
             chat = chat_pul.back().get();
+            pulled_by_tail[match_tail(chat->key)].push_back(chat);
         }
         chat->messages.push_back(message);
         if (message.folder == folder_inbox && is_unread(message)) {

@@ -18,13 +18,6 @@ bool has_digit(std::u16string const& text)
     return std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
-// Keys that match by phones_match end in the same 7 units, or are equal when shorter.
-constexpr std::size_t tail_length = 7;
-
-std::u16string tail_of(std::u16string const& key)
-{
-    return key.size() > tail_length ? key.substr(key.size() - tail_length) : key;
-}
 
 } // namespace
 
@@ -70,10 +63,10 @@ PhoneList::iterator PhoneIndex::find_match(std::u16string const& key)
 {
     if (!m_by_tail_valid) {
         for (std::size_t i = 0; i < m_entries.size(); ++i)
-            m_by_tail[tail_of(m_entries[i].key)].push_back(i);
+            m_by_tail[match_tail(m_entries[i].key)].push_back(i);
         m_by_tail_valid = true;
     }
-    auto bucket = m_by_tail.find(tail_of(key));
+    auto bucket = m_by_tail.find(match_tail(key));
     if (bucket == m_by_tail.end())
         return m_entries.end();
     for (std::size_t position : bucket->second) {
@@ -87,7 +80,7 @@ void PhoneIndex::append(ContactPhone const& entry)
 {
     m_entries.push_back(entry);
     if (m_by_tail_valid)
-        m_by_tail[tail_of(entry.key)].push_back(m_entries.size() - 1);
+        m_by_tail[match_tail(entry.key)].push_back(m_entries.size() - 1);
 }
 
 bool PhoneIndex::was_flagged(std::u16string const& key) const
