@@ -58,6 +58,9 @@ ChatStore::~ChatStore()
         stop_app_notification(new_sms_notification_name);
         reg_delete_value(inbox_settings_key, u"SMSNoSentMsg");
     }
+    // No window message may reach the contacts once they are gone.
+    if (AppWindow* window = AppWindow::instance())
+        window->detach_contact_notifier(m_contacts->poom());
 }
 
 void ChatStore::load_all()

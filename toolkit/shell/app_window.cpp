@@ -52,6 +52,12 @@ void AppWindow::attach_contact_notifier(ContactNotifier& notifier)
     notifier.open_contacts(m_main_window);
 }
 
+void AppWindow::detach_contact_notifier(ContactNotifier const& notifier)
+{
+    if (m_contact_notifier == &notifier)
+        m_contact_notifier = nullptr;
+}
+
 LRESULT AppWindow::window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (message == WM_DESTROY && window == m_main_window) {

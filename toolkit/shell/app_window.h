@@ -26,6 +26,8 @@ public:
 
     // Keeps the notifier (not owned) and opens it on the main window.
     void attach_contact_notifier(ContactNotifier& notifier);
+    // Forgets the notifier when it is the attached one; its owner calls this before it goes.
+    void detach_contact_notifier(ContactNotifier const& notifier);
 
     LRESULT window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 

@@ -215,6 +215,11 @@ TEST_F(NoticesTest, AChangedAddedOrRemovedContactRenamesItsChats)
     auto own = std::find_if(entries.begin(), entries.end(), [](ContactPhone const& phone) { return phone.key == u"9120000002"; });
     ASSERT_NE(own, entries.end());
     EXPECT_EQ(own->contact_id, static_cast<int32_t>(bob));
+
+    // A notice still queued when the store is gone reaches nothing.
+    ASSERT_TRUE(PostMessageW(application->window().main_window(), PIM_ITEM_CHANGED_REMOTE, anna, 0));
+    close_store();
+    application->pump_messages();
 }
 
 TEST_F(NoticesTest, TheOpenChatKeepsItsRecipientAcrossContactChanges)
