@@ -9,6 +9,7 @@
 #include <foundation/registry/registry.h>
 
 #include <device/control.h>
+#include <device/mapi_control.h>
 
 #include <chrono>
 #include <thread>
@@ -87,6 +88,39 @@ TEST_F(EndToEndTest, ADeliveredSmsReachesTheChatsTheRegistryAndTheCache)
     ASSERT_TRUE(load_cache(cached));
     ASSERT_EQ(cached.size(), 2u);
     EXPECT_EQ(cached[0]->messages.size(), 2u);
+}
+
+TEST_F(EndToEndTest, AMessageDeletedOrMovedByAnotherProcessLeavesItsChatOrMovesWithIt)
+{
+    tool({ "deliver", "--from", "+79120000001", "--text", "first" });
+    tool({ "deliver", "--from", "+79120000001", "--text", "second" });
+    tool({ "deliver", "--from", "+79120000002", "--text", "other" });
+    ASSERT_TRUE(store->update_chats(true, false));
+    events.take();
+    Chat& chat_one = chat(u"9120000001");
+    ASSERT_EQ(chat_one.messages.size(), 2u);
+    std::string const first = device::entry_id_text(sms_test::SmsStoreTest::bytes(chat_one.messages[0].entry_id));
+    std::string const second = device::entry_id_text(sms_test::SmsStoreTest::bytes(chat_one.messages[1].entry_id));
+
+    tool({ "delete", first });
+    // The poll sees the inbox's row count change.
+    EXPECT_FALSE(store->update_chats(true, false)) << "only an erase";
+    std::vector<SeenEvent> expected = { { 6, 0, u"9120000001" } };
+    EXPECT_EQ(events.take(), expected);
+    ASSERT_EQ(chat_one.messages.size(), 1u);
+
+    tool({ "move", second, "drafts" });
+    EXPECT_TRUE(store->update_chats(true, false));
+    expected = { { 6, 0, u"9120000001" }, { 3, 1, u"" }, { 4, 0, u"9120000001" }, { 1, 0, u"" } };
+    EXPECT_EQ(events.take(), expected);
+    ASSERT_EQ(chat_one.messages.size(), 1u);
+    EXPECT_EQ(chat_one.messages[0].folder, folder_drafts);
+    EXPECT_EQ(chat_one.messages[0].body, u"second");
+    EXPECT_EQ(keys(), (std::vector<std::u16string> { u"9120000001", u"9120000002" }));
+    ChatList cached;
+    ASSERT_TRUE(load_cache(cached));
+    ASSERT_EQ(cached.size(), 2u);
+    EXPECT_EQ(cached[0]->messages.at(0).folder, folder_drafts);
 }
 
 TEST_F(EndToEndTest, TheNotificationStartsTheProgramWhenTheCountBecomesNonZeroOnly)
