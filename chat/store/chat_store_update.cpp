@@ -3,6 +3,7 @@
 #include <chat/store/chat_store.h>
 
 #include <chat/store/chat_cache.h>
+#include <chat/store/entry_key.h>
 #include <chat/store/phone_number.h>
 
 #include <foundation/log/log.h>
@@ -18,11 +19,10 @@ namespace {
 
 using IdList = std::vector<Blob>;
 
-bool id_less(Blob const& a, Blob const& b) { return Blob::compare(a, b) < 0; }
 
 // A chat's message of the folder being scanned.
 struct MessageRef {
-    Blob const* id;
+    EntryKey key;
     std::size_t chat;
     std::size_t message;
     bool gone;
@@ -191,9 +191,10 @@ bool ChatStore::scan_folder(int32_t folder, bool notify_on, std::vector<Blob>& i
             ids.push_back(std::move(id));
     }
     known = static_cast<int32_t>(ids.size());
+    std::vector<EntryKey> folder_ids(ids.begin(), ids.end());
     // The contents table mostly gives the ids in order already.
-    if (!std::is_sorted(ids.begin(), ids.end(), id_less))
-        std::sort(ids.begin(), ids.end(), id_less);
+    if (!std::is_sorted(folder_ids.begin(), folder_ids.end()))
+        std::sort(folder_ids.begin(), folder_ids.end());
     get_log() << u" folders:" << folder << u" len:" << length << u" final len:" << static_cast<int>(ids.size())
               << u"\n";
     // A message whose row could not be read may still be there: erase nothing on half a list.
@@ -207,31 +208,30 @@ bool ChatStore::scan_folder(int32_t folder, bool notify_on, std::vector<Blob>& i
         ChatMessageList const& messages = m_chats[c]->messages;
         for (std::size_t m = messages.size(); m-- > 0;) {
             if (messages[m].folder == folder)
-                held.push_back(MessageRef { &messages[m].entry_id, c, m, false });
+                held.push_back(MessageRef { EntryKey(messages[m].entry_id), c, m, false });
         }
     }
-    std::vector<MessageRef*> by_id(held.size());
+    std::vector<std::size_t> by_id(held.size());
     for (std::size_t i = 0; i < held.size(); ++i)
-        by_id[i] = &held[i];
-    std::sort(by_id.begin(), by_id.end(),
-        [](MessageRef const* a, MessageRef const* b) { return id_less(*a->id, *b->id); });
+        by_id[i] = i;
+    std::sort(by_id.begin(), by_id.end(), [&](std::size_t a, std::size_t b) { return held[a].key < held[b].key; });
 
     // One walk through both sorted lists: held messages that the folder lacks, and folder ids
     // that no chat holds.
     std::size_t h = 0;
-    for (Blob const& id : ids) {
-        while (h < by_id.size() && id_less(*by_id[h]->id, id))
-            by_id[h++]->gone = true;
+    for (EntryKey const& id : folder_ids) {
+        while (h < by_id.size() && held[by_id[h]].key < id)
+            held[by_id[h++]].gone = true;
         bool held_here = false;
-        while (h < by_id.size() && Blob::compare(*by_id[h]->id, id) == 0) {
+        while (h < by_id.size() && held[by_id[h]].key == id) {
             held_here = true;
             ++h;
         }
         if (!held_here)
-            id_pul.push_back(id);
+            id_pul.push_back(id.id());
     }
     for (; h < by_id.size(); ++h)
-        by_id[h]->gone = true;
+        held[by_id[h]].gone = true;
 
     if (!complete)
         return true;
