@@ -14,6 +14,7 @@ char16_t const inbox_settings[] = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Inb
 char16_t const notification_class[]
     = u"HKEY_CURRENT_USER\\ControlPanel\\Notifications\\{A877D65B-239C-47a7-9304-0D347F580408}";
 char16_t const companion[] = u"HKEY_CURRENT_USER\\Software\\Quor\\Kavindo";
+char16_t const unread_count_key[] = u"HKEY_CURRENT_USER\\System\\State\\Messages\\SMS\\Unread";
 
 int64_t dword(char16_t const* key, char16_t const* name)
 {
@@ -35,6 +36,10 @@ TEST_F(SettingsTest, ConstructionWritesTheMessagingSettingsAndReadsItsOwn)
     EXPECT_EQ(store->pending_alert(), nullptr);
     close_store();
     EXPECT_EQ(dword(inbox_settings, u"SMSNoSentMsg"), 1) << "alerts on: kept after exit";
+    // The notification outlives the store: a new unread count starts the program.
+    ASSERT_TRUE(reg_set_dword(unread_count_key, u"Count", 1));
+    EXPECT_EQ(device::launched_log(), "\\\\Program Files\\\\Quor\\\\Parvela\\\\Parvela.exe\tmessage\n");
+    ASSERT_TRUE(reg_set_dword(unread_count_key, u"Count", 0));
 
     ASSERT_TRUE(reg_set_dword(notification_class, u"Options", 13));
     ASSERT_TRUE(reg_set_dword(companion, u"Sorting", 2));
@@ -45,6 +50,9 @@ TEST_F(SettingsTest, ConstructionWritesTheMessagingSettingsAndReadsItsOwn)
     EXPECT_FALSE(store->alerts());
     close_store();
     EXPECT_EQ(dword(inbox_settings, u"SMSNoSentMsg"), -1) << "alerts off: removed at exit";
+    std::string const started = device::launched_log();
+    ASSERT_TRUE(reg_set_dword(unread_count_key, u"Count", 2));
+    EXPECT_EQ(device::launched_log(), started) << "alerts off: the notification was stopped";
 }
 
 TEST_F(SettingsTest, AMissingOrBadCacheStartsEmptyAndTheFirstUpdateRebuildsIt)
