@@ -2,6 +2,7 @@
 // same rows of system/messages.db.
 #include "bench_device.h"
 #include "compare.h"
+#include "sms_phone.h"
 
 #include <chat/store/sms_store.h>
 
@@ -17,11 +18,11 @@
 
 namespace {
 
-constexpr int chat_count = 200;
-constexpr int messages_per_chat = 50;
+constexpr int chat_count = bench::sms_chat_count;
+constexpr int messages_per_chat = bench::sms_messages_per_chat;
 
-// A phone whose SMS store holds 10,000 messages in 200 chats: per chat 30 incoming messages in
-// the inbox and 20 sent ones, each with one recipient.
+// The benchmark phone's SMS store (sms_phone.h), with the statements of the polls and a
+// connection of another program that writes to it.
 class StoreFixture {
 public:
     static StoreFixture& instance()
@@ -32,7 +33,7 @@ public:
 
     ~StoreFixture()
     {
-        for (auto* statement : { m_count, m_ids, m_props, m_recipients, m_data_version })
+        for (auto* statement : { m_count, m_data_version })
             sqlite3_finalize(statement);
         sqlite3_finalize(m_touch);
         sqlite3_close(m_db);
@@ -40,9 +41,6 @@ public:
     }
 
     sqlite3_stmt* count() const { return m_count; }
-    sqlite3_stmt* ids() const { return m_ids; }
-    sqlite3_stmt* props() const { return m_props; }
-    sqlite3_stmt* recipients() const { return m_recipients; }
     sqlite3_stmt* data_version() const { return m_data_version; }
     std::vector<std::int64_t> const& folders() const { return m_folders; }
 
@@ -63,33 +61,7 @@ private:
         open_reference();
     }
 
-    static void fill()
-    {
-        SmsStore store;
-        std::u16string const text = u"See you at the station at half past six, the train is late again.";
-        std::int64_t ticks = 133000000000000000LL;
-        for (int chat = 0; chat < chat_count; ++chat) {
-            std::u16string number = u"+7912000";
-            for (char digit : std::to_string(1000 + chat))
-                number += static_cast<char16_t>(digit);
-            MessageParty peer { u"Contact " + number.substr(8), number };
-            for (int i = 0; i < messages_per_chat; ++i) {
-                SmsMessage message;
-                message.body = text;
-                message.time = FileTime::from_ticks(ticks += 600000000);
-                bool incoming = i % 5 < 3;
-                if (incoming) {
-                    message.sender = peer;
-                    message.flags = message_flag_read;
-                } else {
-                    message.recipients = { peer };
-                    message.flags = message_flag_from_me;
-                }
-                if (!store.folder(incoming ? folder_inbox : folder_sent).save_sms(message))
-                    throw std::runtime_error("cannot fill the store");
-            }
-        }
-    }
+    static void fill() { bench::fill_sms_store(); }
 
     void open_reference()
     {
@@ -104,10 +76,6 @@ private:
         };
         m_count = prepare("SELECT COUNT(*) FROM messages WHERE folder = ?1");
         m_data_version = prepare("PRAGMA data_version");
-        m_ids = prepare("SELECT id FROM messages WHERE folder = ?1 ORDER BY id");
-        m_props = prepare("SELECT m.folder, m.submitted, p.tag, p.value FROM messages m "
-                          "LEFT JOIN props p ON p.message = m.id WHERE m.id = ?1");
-        m_recipients = prepare("SELECT position, tag, value FROM recipients WHERE message = ?1 ORDER BY position, seq");
         sqlite3_stmt* folders = prepare("SELECT f.id FROM folders f JOIN stores s ON s.id = f.store "
                                         "WHERE s.kind = 'sms' AND f.role BETWEEN 1 AND 4 ORDER BY f.role");
         while (sqlite3_step(folders) == SQLITE_ROW)
@@ -126,24 +94,11 @@ private:
     std::string m_root;
     sqlite3* m_db { nullptr };
     sqlite3_stmt* m_count { nullptr };
-    sqlite3_stmt* m_ids { nullptr };
-    sqlite3_stmt* m_props { nullptr };
-    sqlite3_stmt* m_recipients { nullptr };
     sqlite3_stmt* m_data_version { nullptr };
     sqlite3* m_writer { nullptr };
     sqlite3_stmt* m_touch { nullptr };
     std::vector<std::int64_t> m_folders;
 };
-
-std::u16string text_column(sqlite3_stmt* statement, int column)
-{
-    auto const* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
-    auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column)) / 2;
-    std::u16string text(size, u'\0');
-    for (std::size_t i = 0; i < size; ++i)
-        text[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-    return text;
-}
 
 std::int64_t count_rows(sqlite3_stmt* count, std::int64_t folder)
 {
@@ -152,68 +107,6 @@ std::int64_t count_rows(sqlite3_stmt* count, std::int64_t folder)
     std::int64_t rows = sqlite3_column_int64(count, 0);
     sqlite3_reset(count);
     return rows;
-}
-
-// The message as the reference reads it: the rows the store reads, which are its message row
-// (folder and submission) with every property row, and the recipient rows of a sent one.
-void read_plain(StoreFixture const& fixture, std::int64_t id, SmsMessage& message)
-{
-    sqlite3_stmt* props = fixture.props();
-    sqlite3_bind_int64(props, 1, id);
-    bool first = true;
-    while (sqlite3_step(props) == SQLITE_ROW) {
-        if (first) {
-            benchmark::DoNotOptimize(sqlite3_column_int64(props, 0));
-            benchmark::DoNotOptimize(sqlite3_column_int64(props, 1));
-            first = false;
-        }
-        auto tag = static_cast<ULONG>(sqlite3_column_int64(props, 2));
-        switch (tag) {
-        case PR_SUBJECT:
-            message.body = text_column(props, 3);
-            break;
-        case PR_SENDER_NAME:
-            message.sender.name = text_column(props, 3);
-            break;
-        case PR_SENDER_EMAIL_ADDRESS:
-            message.sender.address = text_column(props, 3);
-            break;
-        case PR_MESSAGE_CLASS: {
-            auto message_class = text_column(props, 3);
-            if (message_class == u"REPORT.IPM.SMStext.DR")
-                message.report_kind = report_delivery;
-            else if (message_class == u"REPORT.IPM.SMStext.NDR")
-                message.report_kind = report_non_delivery;
-            break;
-        }
-        case PR_MESSAGE_FLAGS:
-            message.flags = static_cast<std::uint32_t>(sqlite3_column_int64(props, 3));
-            break;
-        case PR_MESSAGE_DELIVERY_TIME:
-            message.time = FileTime::from_ticks(sqlite3_column_int64(props, 3));
-            break;
-        default:
-            break;
-        }
-    }
-    sqlite3_reset(props);
-    if (!(message.flags & message_flag_from_me))
-        return;
-    sqlite3_stmt* recipients = fixture.recipients();
-    sqlite3_bind_int64(recipients, 1, id);
-    std::int64_t position = -1;
-    while (sqlite3_step(recipients) == SQLITE_ROW) {
-        if (sqlite3_column_int64(recipients, 0) != position) {
-            position = sqlite3_column_int64(recipients, 0);
-            message.recipients.emplace_back();
-        }
-        auto tag = static_cast<ULONG>(sqlite3_column_int64(recipients, 1));
-        if (tag == PR_DISPLAY_NAME)
-            message.recipients.back().name = text_column(recipients, 2);
-        else if (tag == PR_EMAIL_ADDRESS)
-            message.recipients.back().address = text_column(recipients, 2);
-    }
-    sqlite3_reset(recipients);
 }
 
 void full_scan_ours(benchmark::State& state)
@@ -237,20 +130,15 @@ void full_scan_ours(benchmark::State& state)
 
 void full_scan_reference(benchmark::State& state)
 {
-    auto const& fixture = StoreFixture::instance();
+    StoreFixture::instance();
+    bench::PlainMessages plain;
     std::int64_t read = 0;
     for (auto _ : state) {
-        for (auto folder : fixture.folders()) {
-            benchmark::DoNotOptimize(count_rows(fixture.count(), folder));
-            std::vector<std::int64_t> ids;
-            sqlite3_stmt* query = fixture.ids();
-            sqlite3_bind_int64(query, 1, folder);
-            while (sqlite3_step(query) == SQLITE_ROW)
-                ids.push_back(sqlite3_column_int64(query, 0));
-            sqlite3_reset(query);
-            for (auto id : ids) {
+        for (auto folder : plain.folders()) {
+            benchmark::DoNotOptimize(plain.count_rows(folder));
+            for (auto id : plain.ids(folder)) {
                 SmsMessage message;
-                read_plain(fixture, id, message);
+                plain.read(id, message);
                 ++read;
                 benchmark::DoNotOptimize(message);
             }

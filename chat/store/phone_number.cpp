@@ -107,3 +107,9 @@ std::u16string join_name_and_number(std::u16string const& a, std::u16string cons
         return b;
     return join_words(a, b);
 }
+
+std::u16string match_tail(std::u16string const& key)
+{
+    constexpr std::size_t length = 7;
+    return key.size() > length ? key.substr(key.size() - length) : key;
+}

@@ -16,6 +16,10 @@ std::u16string number_key(std::u16string const& number, std::u16string const& fa
 // 7 characters long, is the tail of the longer. Not transitive: never use it as an order.
 bool phones_match(std::u16string const& a, std::u16string const& b);
 
+// What two keys that match by phones_match always share: their last 7 units, or the whole key
+// when shorter. A map on it finds the candidates of a match without walking every key.
+std::u16string match_tail(std::u16string const& key);
+
 // The longest plausible phone number in a free text (the first of equal length), or empty.
 std::u16string extract_number(std::u16string const& text);
 

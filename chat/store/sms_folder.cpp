@@ -95,12 +95,12 @@ std::int32_t MapiFolder::get_length()
     ComPtr<IMAPITable> table;
     if (!m_folder || m_folder->GetContentsTable(0, table.out()) != S_OK || !table) {
         get_log() << u"GetContentsTable in get_length failed\n";
-        return 0;
+        return -1;
     }
     ULONG count = 0;
     if (table->GetRowCount(0, &count) != S_OK) {
         get_log() << u"GetRowCount failed\n";
-        return 0;
+        return -1;
     }
     auto length = static_cast<std::int32_t>(count);
     // Rows came or went since the window was read: its ids no longer sit at their rows.

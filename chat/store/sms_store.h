@@ -41,7 +41,8 @@ private:
 // One folder of the SMS store. A folder that was never opened gives 0 rows, empty ids and false.
 class MapiFolder {
 public:
-    // Rows of the contents table, 0 on failure. A count that differs from the last one read
+    // Rows of the contents table; -1 when they cannot be counted (also for a folder never opened),
+    // which is not an empty folder. A count that differs from the last one read
     // drops the window of ids, which the change has made stale.
     std::int32_t get_length();
     // The entry id of a row, read through a window of up to 1000 rows; empty on failure.

@@ -56,7 +56,7 @@ TEST_F(SmsFolderTest, RowCountsFollowEachFolder)
     EXPECT_EQ(store.folder(sms_folder_root).get_length(), 0);
     // An index from a damaged file reaches no folder.
     EXPECT_FALSE(store.folder(-1).is_open());
-    EXPECT_EQ(store.folder(sms_folder_total).get_length(), 0);
+    EXPECT_EQ(store.folder(sms_folder_total).get_length(), -1);
     EXPECT_EQ(read_ids(store.folder(folder_sent)), ids_of("sent"));
 }
 
@@ -152,7 +152,7 @@ TEST_F(SmsFolderTest, TableFailuresAreLoggedAndGiveNothing)
         new_log();
         device::fail(c.call, 1);
         if (c.length) {
-            EXPECT_EQ(fresh.folder(folder_inbox).get_length(), 0) << c.call;
+            EXPECT_EQ(fresh.folder(folder_inbox).get_length(), -1) << c.call;
         } else {
             EXPECT_TRUE(fresh.folder(folder_inbox).get_id(0).is_empty()) << c.call;
         }

@@ -50,7 +50,7 @@ TEST_F(SmsSessionTest, WithoutTheStoreEveryFolderFails)
     deliver(u"+1", u"lost");
     SmsStore store;
     new_log();
-    EXPECT_EQ(store.folder(folder_inbox).get_length(), 0);
+    EXPECT_EQ(store.folder(folder_inbox).get_length(), -1);
     EXPECT_TRUE(store.folder(folder_inbox).get_id(0).is_empty());
     EXPECT_FALSE(store.send({ party(u"", u"+2") }, u"text"));
     SmsMessage message;
@@ -101,7 +101,7 @@ TEST_F(SmsSessionTest, AFolderThatCannotBeOpenedStaysEmpty)
     EXPECT_FALSE(store.folder(folder_inbox).is_open());
     for (int i = folder_sent; i < sms_folder_total; ++i)
         EXPECT_TRUE(store.folder(i).is_open()) << i;
-    EXPECT_EQ(store.folder(folder_inbox).get_length(), 0);
+    EXPECT_EQ(store.folder(folder_inbox).get_length(), -1);
 }
 
 } // namespace
