@@ -6,17 +6,24 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 namespace device::mapi {
 namespace {
 
-// Precedes every buffer; the magic value tells a MAPI buffer from any other pointer.
-struct alignas(std::max_align_t) Header {
-    std::uint64_t magic;
-    std::size_t size;
+// The buffers handed out and not yet freed: MAPIFreeBuffer takes back only these, and never
+// reads memory it did not allocate.
+struct Registry {
+    std::mutex lock;
+    std::unordered_set<void*> live;
 };
-constexpr std::uint64_t k_magic = 0x4D41504942554646ull;
+
+Registry& registry()
+{
+    static Registry instance;
+    return instance;
+}
 
 std::atomic<std::uint64_t> g_live { 0 };
 
@@ -26,13 +33,30 @@ void* allocate_buffer(std::size_t size)
 {
     if (size > (std::size_t(1) << 31))
         return nullptr;
-    auto* header = static_cast<Header*>(std::calloc(1, sizeof(Header) + size));
-    if (!header)
+    // At least one byte, so that every buffer has its own address.
+    void* buffer = std::calloc(1, size ? size : 1);
+    if (!buffer)
         return nullptr;
-    header->magic = k_magic;
-    header->size = size;
+    {
+        auto& buffers = registry();
+        std::lock_guard guard(buffers.lock);
+        buffers.live.insert(buffer);
+    }
     ++g_live;
-    return header + 1;
+    return buffer;
+}
+
+bool free_buffer(void* buffer)
+{
+    {
+        auto& buffers = registry();
+        std::lock_guard guard(buffers.lock);
+        if (buffers.live.erase(buffer) == 0)
+            return false;
+    }
+    std::free(buffer);
+    --g_live;
+    return true;
 }
 
 std::uint64_t live_buffers() { return g_live.load(); }
@@ -52,16 +76,9 @@ SCODE MAPIAllocateBuffer(ULONG size, void** buffer)
 
 ULONG MAPIFreeBuffer(void* buffer)
 {
-    using device::mapi::Header;
     if (!buffer)
         return 0;
-    auto* header = static_cast<Header*>(buffer) - 1;
-    if (header->magic != device::mapi::k_magic)
-        return static_cast<ULONG>(MAPI_E_INVALID_PARAMETER);
-    header->magic = 0;
-    std::free(header);
-    --device::mapi::g_live;
-    return 0;
+    return device::mapi::free_buffer(buffer) ? 0 : static_cast<ULONG>(MAPI_E_INVALID_PARAMETER);
 }
 
 void FreeProws(SRowSet* rows)
