@@ -1,6 +1,7 @@
 // Message times converted with the bias in force at their own time, by the zone's daylight rules.
 #include <foundation/time/time_zone.h>
 
+#include "device/time_helpers.h"
 #include "support/test_device.h"
 
 #include <device/control.h>
@@ -11,13 +12,8 @@ namespace {
 
 FileTime at(int year, int month, int day, int hour, int minute)
 {
-    SYSTEMTIME t {};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    return to_filetime(t);
+    return to_filetime(test::system_time(static_cast<WORD>(year), static_cast<WORD>(month), static_cast<WORD>(day),
+        static_cast<WORD>(hour), static_cast<WORD>(minute)));
 }
 
 std::string text_of(FileTime const& time)

@@ -2,6 +2,8 @@
 // message from the other season shows its real hour and a write and read back keeps every time.
 #include "sms_store_fixture.h"
 
+#include "device/time_helpers.h"
+
 #include <device/control.h>
 
 using namespace sms_test;
@@ -11,13 +13,8 @@ namespace {
 // Milliseconds since 1970 of a UTC time.
 std::int64_t utc_ms(int year, int month, int day, int hour, int minute)
 {
-    SYSTEMTIME t {};
-    t.wYear = static_cast<WORD>(year);
-    t.wMonth = static_cast<WORD>(month);
-    t.wDay = static_cast<WORD>(day);
-    t.wHour = static_cast<WORD>(hour);
-    t.wMinute = static_cast<WORD>(minute);
-    return filetime_to_unix_ms(to_filetime(t));
+    return filetime_to_unix_ms(to_filetime(test::system_time(static_cast<WORD>(year), static_cast<WORD>(month),
+        static_cast<WORD>(day), static_cast<WORD>(hour), static_cast<WORD>(minute))));
 }
 
 std::string hour_text(FileTime const& time)
