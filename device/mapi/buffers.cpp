@@ -15,6 +15,7 @@ namespace {
 // The buffers handed out and not yet freed: MAPIFreeBuffer takes back only these, and never
 // reads memory it did not allocate.
 struct Registry {
+    Registry() { live.reserve(4096); }
     std::mutex lock;
     std::unordered_set<void*> live;
 };

@@ -67,28 +67,41 @@ std::int64_t change_ticks(SYSTEMTIME const& rule, WORD year)
 }
 
 // Both changes of a year as local times: to daylight time (counted in standard time) and back
-// (counted in daylight time). One year is kept: a scan of a store meets the same few years.
+// (counted in daylight time).
 struct Changes {
     std::int64_t to_daylight { 0 };
     std::int64_t to_standard { 0 };
 };
 
-Changes changes_of(Zone const& zone, WORD year)
+// The changes of the year that holds `ticks` (a local time). The last year is kept with where it
+// begins and ends: a scan of a store meets the same few years, and finds its year without a
+// calendar conversion.
+Changes changes_of(Zone const& zone, std::int64_t ticks)
 {
     struct Kept {
-        WORD year { 0 };
+        std::int64_t begins { 0 };
+        std::int64_t ends { 0 };
         SYSTEMTIME daylight_date {};
         SYSTEMTIME standard_date {};
         Changes changes;
     };
     thread_local Kept kept;
-    if (kept.year != year || !same_rule(kept.daylight_date, zone.info.DaylightDate)
-        || !same_rule(kept.standard_date, zone.info.StandardDate)) {
-        kept.year = year;
-        kept.daylight_date = zone.info.DaylightDate;
-        kept.standard_date = zone.info.StandardDate;
-        kept.changes = { change_ticks(zone.info.DaylightDate, year), change_ticks(zone.info.StandardDate, year) };
-    }
+    if (ticks >= kept.begins && ticks < kept.ends && same_rule(kept.daylight_date, zone.info.DaylightDate)
+        && same_rule(kept.standard_date, zone.info.StandardDate))
+        return kept.changes;
+    SYSTEMTIME year {};
+    year.wYear = to_systemtime(FileTime::from_ticks(ticks)).wYear;
+    year.wMonth = 1;
+    year.wDay = 1;
+    SYSTEMTIME next = year;
+    next.wYear = static_cast<WORD>(year.wYear + 1);
+    kept.begins = to_filetime(year).ticks();
+    kept.ends = to_filetime(next).ticks();
+    kept.daylight_date = zone.info.DaylightDate;
+    kept.standard_date = zone.info.StandardDate;
+    kept.changes = { change_ticks(zone.info.DaylightDate, year.wYear), change_ticks(zone.info.StandardDate, year.wYear) };
+    if (kept.begins == 0 || kept.ends == 0)
+        kept.ends = kept.begins;
     return kept.changes;
 }
 
@@ -97,8 +110,6 @@ bool within(std::int64_t ticks, std::int64_t from, std::int64_t to)
 {
     return from < to ? ticks >= from && ticks < to : ticks >= from || ticks < to;
 }
-
-WORD year_of(std::int64_t ticks) { return to_systemtime(FileTime::from_ticks(ticks)).wYear; }
 
 } // namespace
 
@@ -114,7 +125,7 @@ FileTime utc_to_local_time(FileTime const& utc)
     int bias = bias_of(zone.mode, zone.info);
     if (zone.rules) {
         std::int64_t as_standard = utc.ticks() - zone.standard() * ticks_per_minute;
-        Changes const changes = changes_of(zone, year_of(as_standard));
+        Changes const changes = changes_of(zone, as_standard);
         bool daylight = changes.to_daylight != 0 && changes.to_standard != 0
             && within(utc.ticks(), changes.to_daylight + zone.standard() * ticks_per_minute,
                 changes.to_standard + zone.daylight() * ticks_per_minute);
@@ -128,7 +139,7 @@ FileTime local_to_utc_time(FileTime const& local)
     Zone const zone = read_zone();
     int bias = bias_of(zone.mode, zone.info);
     if (zone.rules) {
-        Changes const changes = changes_of(zone, year_of(local.ticks()));
+        Changes const changes = changes_of(zone, local.ticks());
         // Daylight time on the clock runs from the first minute after the jump forward to the
         // moment the clock goes back.
         std::int64_t forward = (zone.standard() - zone.daylight()) * ticks_per_minute;
