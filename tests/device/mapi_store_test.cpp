@@ -1,7 +1,6 @@
 #include "mapi_fixture.h"
 
 #include "device/mapi/entry_id.h"
-#include "device/mapi/message_db.h"
 
 #include <device/control.h>
 #include <device/time.h>
@@ -133,8 +132,6 @@ TEST_F(MapiStoreTest, ContentsTablePagesSeeksAndKeepsItsSnapshot)
 
     // The table keeps the folder as it was: what arrives or moves in later is not in it, and what
     // moves out or is deleted stays (a deleted message's entry id no longer opens).
-    auto db = device::mapi::MessageDb::current();
-    ASSERT_TRUE(db);
     auto outbox_message = create(outbox(), {});
     auto moved_in = entry_id_of(outbox_message.get());
     outbox_message.reset();
@@ -142,11 +139,8 @@ TEST_F(MapiStoreTest, ContentsTablePagesSeeksAndKeepsItsSnapshot)
     SBinary doomed { static_cast<ULONG>(ids[0].size()), ids[0].data() };
     ENTRYLIST list { 1, &doomed };
     ASSERT_EQ(inbox()->DeleteMessages(&list, 0, nullptr, 0), S_OK);
-    auto inbox_id = db->sms_inbox();
-    auto sent_id = db->folder_id(db->sms_store()->id, device::mapi::FolderRole::sent);
-    ASSERT_TRUE(inbox_id && sent_id);
-    ASSERT_TRUE(db->move_message(device::mapi::parse_entry_id(moved_in.data(), moved_in.size())->id, *inbox_id, {}));
-    ASSERT_TRUE(db->move_message(device::mapi::parse_entry_id(ids[1].data(), ids[1].size())->id, *sent_id, {}));
+    ASSERT_TRUE(device::move_sms(moved_in, "inbox"));
+    ASSERT_TRUE(device::move_sms(ids[1], "sent"));
     for (int pass = 0; pass < 2; ++pass) {
         ASSERT_EQ(table->GetRowCount(0, &count), S_OK);
         EXPECT_EQ(count, 25u);
