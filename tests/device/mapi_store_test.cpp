@@ -401,6 +401,19 @@ TEST_F(MapiStoreTest, FreeBufferTakesBackOnlyItsOwnBuffers)
     EXPECT_EQ(MAPIFreeBuffer(buffer), ULONG(MAPI_E_INVALID_PARAMETER));
     EXPECT_EQ(MAPIFreeBuffer(nullptr), 0u);
     EXPECT_EQ(device::mapi_live_buffers(), before);
+
+    // Many at once, freed in another order and then some again: each is known until it is freed.
+    std::vector<void*> many(5000);
+    for (auto& one : many)
+        ASSERT_EQ(MAPIAllocateBuffer(8, &one), S_OK);
+    for (std::size_t i = 0; i < many.size(); i += 2)
+        EXPECT_EQ(MAPIFreeBuffer(many[i]), 0u);
+    for (std::size_t i = 0; i < many.size(); i += 2)
+        ASSERT_EQ(MAPIAllocateBuffer(8, &many[i]), S_OK);
+    for (auto it = many.rbegin(); it != many.rend(); ++it)
+        EXPECT_EQ(MAPIFreeBuffer(*it), 0u);
+    EXPECT_EQ(MAPIFreeBuffer(many.front()), ULONG(MAPI_E_INVALID_PARAMETER));
+    EXPECT_EQ(device::mapi_live_buffers(), before);
 }
 
 TEST_F(MapiStoreTest, AStoreThatCannotBeReadFailsWithItsResult)
