@@ -76,7 +76,7 @@ std::int64_t now_ticks()
     return unix_to_ticks(now.tv_sec, now.tv_nsec);
 }
 
-LONG zone_bias_minutes() { return zone_bias_at(read_zone(*config_snapshot()), now_ticks()); }
+LONG zone_bias_minutes() { return zone_bias_at(zone_of(config_snapshot()), now_ticks()); }
 
 bool system_to_ticks(const SYSTEMTIME& t, std::int64_t& ticks)
 {

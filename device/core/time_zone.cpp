@@ -68,6 +68,20 @@ Zone read_zone(ConfigValues const& config)
     return zone;
 }
 
+Zone const& zone_of(std::shared_ptr<ConfigValues const> const& config)
+{
+    struct Parsed {
+        std::shared_ptr<ConfigValues const> config;
+        Zone zone;
+    };
+    thread_local Parsed parsed;
+    if (config != parsed.config) {
+        parsed.zone = read_zone(*config);
+        parsed.config = config;
+    }
+    return parsed.zone;
+}
+
 DWORD zone_mode_at(Zone const& zone, std::int64_t utc_ticks)
 {
     if (!zone.has_rules())
