@@ -124,7 +124,7 @@ DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* info)
     }
     *info = {};
     auto const config = config_snapshot();
-    auto const& zone = zone_of(config);
+    auto const zone = zone_of(config);
     info->Bias = zone.bias;
     info->StandardBias = zone.standard_bias;
     info->DaylightBias = zone.daylight_bias;

@@ -3,6 +3,7 @@
 #include "clock.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace device::detail {
 namespace {
@@ -68,13 +69,17 @@ Zone read_zone(ConfigValues const& config)
     return zone;
 }
 
-Zone const& zone_of(std::shared_ptr<ConfigValues const> const& config)
+Zone zone_of(std::shared_ptr<ConfigValues const> const& config)
 {
+    // Not thread_local: a thread-local object with a destructor would keep a library that carries
+    // the device (the setup library) from ever being unloaded.
     struct Parsed {
+        std::mutex lock;
         std::shared_ptr<ConfigValues const> config;
         Zone zone;
     };
-    thread_local Parsed parsed;
+    static Parsed parsed;
+    std::lock_guard guard(parsed.lock);
     if (config != parsed.config) {
         parsed.zone = read_zone(*config);
         parsed.config = config;

@@ -30,7 +30,7 @@ struct Zone {
 Zone read_zone(ConfigValues const& config);
 // The zone of a configuration snapshot, parsed once for each version of the file (the time calls
 // ask for it once per call, a store scan once per message).
-Zone const& zone_of(std::shared_ptr<ConfigValues const> const& config);
+Zone zone_of(std::shared_ptr<ConfigValues const> const& config);
 
 // TIME_ZONE_ID_STANDARD or TIME_ZONE_ID_DAYLIGHT at a UTC moment (FILETIME ticks); the fixed
 // mode for a zone without rules.
