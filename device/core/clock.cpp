@@ -1,6 +1,7 @@
 // SYSTEMTIME/FILETIME conversion on the proleptic Gregorian calendar, the clocks and the tick count.
 #include "clock.h"
 #include "state.h"
+#include "time_zone.h"
 
 #include <device/control.h>
 #include <device/time.h>
@@ -75,21 +76,7 @@ std::int64_t now_ticks()
     return unix_to_ticks(now.tv_sec, now.tv_nsec);
 }
 
-LONG zone_bias_minutes()
-{
-    auto bias = config_int("time_zone_bias", 0);
-    switch (config_int("time_zone_mode", 0)) {
-    case TIME_ZONE_ID_STANDARD:
-        bias += config_int("time_zone_standard_bias", 0);
-        break;
-    case TIME_ZONE_ID_DAYLIGHT:
-        bias += config_int("time_zone_daylight_bias", 0);
-        break;
-    default:
-        break;
-    }
-    return static_cast<LONG>(bias);
-}
+LONG zone_bias_minutes() { return zone_bias_at(zone_of(config_snapshot()), now_ticks()); }
 
 bool system_to_ticks(const SYSTEMTIME& t, std::int64_t& ticks)
 {
