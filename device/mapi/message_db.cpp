@@ -1,5 +1,6 @@
 #include "message_db.h"
 
+#include "../core/root_database.h"
 #include "../core/state.h"
 
 #include <algorithm>
@@ -53,20 +54,6 @@ constexpr FolderSeed k_folders[] = {
     { FolderRole::drafts, u"Drafts" },
     { FolderRole::outbox, u"Outbox" },
 };
-
-// The process's database, dropped when the root changes; objects still using it keep it alive.
-struct Cache {
-    std::mutex lock;
-    bool hooked { false };
-    std::string root;
-    std::shared_ptr<MessageDb> db;
-};
-
-Cache& cache()
-{
-    static Cache instance;
-    return instance;
-}
 
 void bind_value(Query& query, int index, Prop const& prop)
 {
@@ -147,32 +134,7 @@ std::optional<FolderRole> folder_role_from_name(std::string const& name)
 
 std::shared_ptr<MessageDb> MessageDb::current()
 {
-    auto& state = cache();
-    std::lock_guard guard(state.lock);
-    if (!state.hooked) {
-        state.hooked = true;
-        detail::on_root_change([] {
-            auto& state = cache();
-            std::lock_guard guard(state.lock);
-            state.db.reset();
-            state.root.clear();
-        });
-    }
-    auto root = detail::current_root();
-    if (root.empty())
-        return nullptr;
-    if (state.db && state.root == root)
-        return state.db;
-    state.db.reset();
-    auto connection = Connection::open(detail::system_dir() + "/messages.db");
-    if (!connection)
-        return nullptr;
-    auto db = std::make_shared<MessageDb>(std::move(connection));
-    if (!db->layout())
-        return nullptr;
-    state.db = db;
-    state.root = root;
-    return db;
+    return detail::root_database<MessageDb>("messages.db", [](MessageDb& db) { return db.layout(); });
 }
 
 bool MessageDb::layout()
