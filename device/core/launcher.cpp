@@ -54,6 +54,8 @@ std::string escape_field(std::string_view text)
     return out;
 }
 
+} // namespace
+
 bool record_launch(std::u16string_view file, std::u16string_view parameters)
 {
     auto path = launched_log_path();
@@ -70,6 +72,8 @@ bool record_launch(std::u16string_view file, std::u16string_view parameters)
         return fail_with(ERROR_WRITE_FAULT);
     return true;
 }
+
+namespace {
 
 // The host program behind a device path: an executable regular file, or a link to one.
 bool host_program(std::u16string_view file, ResolvedPath& resolved)

@@ -65,14 +65,14 @@ struct DisplayParameters {
 };
 
 // The direct display on a window: an RGB565 back buffer of the screen's size that a frame draws
-// into and swap presents on the device's screen (see device/display_control.h for where that
-// shows). At most one display lives per process; it ends with the object.
+// into and swap presents on the device's screen at (0, 0), whatever the window's place (see
+// device/window_control.h for reading the screen back). It ends with the object.
 class Display {
 public:
-    // The display on the window, or none (with the failure switch "Display::Create", a window that
-    // is not one of this process's, or a second display while one lives). Writes the chosen values
-    // back into the parameters: the screen's width and height from the configuration, turned for
-    // orientations 1 and 3.
+    // The display on the window, or none (with the failure switch "Display::Create", or a window
+    // that is not one of this process's). Writes the chosen values back into the parameters: the
+    // screen's width and height (GetDeviceCaps HORZRES and VERTRES), the orientation asked for
+    // (0 when out of range) and swap effect 1.
     static std::unique_ptr<Display> Create(HWND window, DisplayParameters& parameters);
     ~Display();
 
