@@ -116,3 +116,44 @@ void input_locked(Window& window, ThreadQueue& queue, WPARAM kind, LPARAM value)
 }
 
 } // namespace device::detail
+
+#include "directory.h"
+#include "../display/screen.h"
+
+#include <device/window_control.h>
+
+bool device::send_pen(HWND window, PenAction action, int x, int y)
+{
+    using namespace device::detail;
+    WPARAM kind = action == PenAction::down ? input_pen_down : action == PenAction::move ? input_pen_move : input_pen_up;
+    return PostMessageW(window, device_input_message, kind, MAKELPARAM(WORD(std::int16_t(x)), WORD(std::int16_t(y)))) != FALSE;
+}
+
+bool device::send_key(HWND window, unsigned virtual_key, bool down)
+{
+    using namespace device::detail;
+    if (virtual_key == 0 || virtual_key > 0xFF)
+        return false;
+    return PostMessageW(window, device_input_message, down ? input_key_down : input_key_up, LPARAM(virtual_key)) != FALSE;
+}
+
+bool device::send_char(HWND window, char16_t character)
+{
+    return PostMessageW(window, device::detail::device_input_message, device::detail::input_char, LPARAM(character)) != FALSE;
+}
+
+HWND device::main_window()
+{
+    HWND presenter = nullptr;
+    device::detail::read_screen(&presenter);
+    if (presenter && IsWindow(presenter))
+        return presenter;
+    if (HWND foreground = GetForegroundWindow())
+        return foreground;
+    HWND newest = nullptr;
+    for (auto const& entry : device::detail::directory_list()) {
+        if (!entry.parent && (entry.style & WS_VISIBLE) && entry.class_name != u"menu_worker")
+            newest = reinterpret_cast<HWND>(entry.handle);
+    }
+    return newest;
+}
