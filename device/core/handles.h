@@ -20,6 +20,8 @@ class Waitable : public HandleObject {
 public:
     // True when signalled within the time (INFINITE waits for ever).
     virtual bool wait(DWORD milliseconds) = 0;
+    // WaitForSingleObject's result: WAIT_OBJECT_0 or WAIT_TIMEOUT, or another (WAIT_ABANDONED).
+    virtual DWORD wait_result(DWORD milliseconds) { return wait(milliseconds) ? 0 : 258; }
 };
 
 HANDLE add_handle(std::shared_ptr<HandleObject> object);

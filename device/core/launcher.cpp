@@ -54,6 +54,8 @@ std::string escape_field(std::string_view text)
     return out;
 }
 
+} // namespace
+
 bool record_launch(std::u16string_view file, std::u16string_view parameters)
 {
     auto path = launched_log_path();
@@ -70,6 +72,8 @@ bool record_launch(std::u16string_view file, std::u16string_view parameters)
         return fail_with(ERROR_WRITE_FAULT);
     return true;
 }
+
+namespace {
 
 // The host program behind a device path: an executable regular file, or a link to one.
 bool host_program(std::u16string_view file, ResolvedPath& resolved)
@@ -101,8 +105,17 @@ std::shared_ptr<ProcessObject> spawn(const ResolvedPath& program, std::u16string
     for (auto& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
+    // A phone program has no console: standard input and output are /dev/null (standard error
+    // stays, for diagnostics), and no other descriptor of the starter leaks into it, so a starter
+    // whose output is read to its end is never held open by what it started.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
-    int error = ::posix_spawn(&pid, program.host.c_str(), nullptr, nullptr, argv.data(), envp.data());
+    int error = ::posix_spawn(&pid, program.host.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         SetLastError(error_from_errno(error));
         return nullptr;

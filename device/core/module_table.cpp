@@ -3,9 +3,15 @@
 #include "aygshell.h"
 #include "shell.h"
 
+#include <device/aygshell.h>
+#include <device/gx.h>
+#include <device/phone.h>
+
 #include "../pim/find_matching.h"
 
 namespace device::detail {
+
+LONG phone_make_call(PHONEMAKECALLINFO* info);
 
 const std::u16string_view k_module_names[] = {
     u"aygshell.dll", u"pimstore.dll", u"phone.dll", u"ceshell.dll", u"note_prj.dll", u"gx.dll",
@@ -27,6 +33,10 @@ const ModuleExport k_module_exports[] = {
     { u"note_prj.dll", NOTE_PRJ_FIND_FIRST_FLASH_CARD, u"FindFirstFlashCard", proc(find_first_flash_card) },
     { u"note_prj.dll", NOTE_PRJ_FIND_NEXT_FLASH_CARD, u"FindNextFlashCard", proc(find_next_flash_card) },
     { u"pimstore.dll", 0, u"FindMatchingContact", proc(pim::find_matching_contact) },
+    { u"phone.dll", 0, u"PhoneMakeCall", proc(phone_make_call) },
+    { u"gx.dll", 0, u"GXOpenInput", proc(GXOpenInput) },
+    { u"gx.dll", 0, u"GXCloseInput", proc(GXCloseInput) },
+    { u"aygshell.dll", 0, u"SHGetEmergencyCallList", proc(SHGetEmergencyCallList) },
 };
 const std::size_t k_module_export_count = std::size(k_module_exports);
 

@@ -170,3 +170,18 @@ void device::restore_modules()
     s.removed_modules.clear();
     s.removed_exports.clear();
 }
+
+HMODULE GetModuleHandleW(LPCWSTR module_name)
+{
+    if (!module_name)
+        return reinterpret_cast<HMODULE>(std::uintptr_t(0x00010000 - 0x1000)); // the program's own
+    auto name = file_name_part(module_name);
+    auto& s = state();
+    std::lock_guard guard(s.lock);
+    for (std::size_t i = 0; i < k_module_count; ++i) {
+        if (k_module_names[i] == name && s.references[i] > 0 && !s.removed_modules.count(name))
+            return handle_of(i);
+    }
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}

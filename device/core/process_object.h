@@ -41,4 +41,7 @@ std::vector<std::string> split_command_line(std::string_view line);
 // CreateProcessW does, or records it in launched.log; false when neither could be done.
 bool start_command_line(std::u16string_view command_line);
 
+// Writes one line to system/launched.log: the file, a tab, the parameters (both escaped).
+bool record_launch(std::u16string_view file, std::u16string_view parameters);
+
 } // namespace device::detail

@@ -164,7 +164,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
     }
     auto object = device::detail::find_handle(handle);
     if (auto waitable = std::dynamic_pointer_cast<device::detail::Waitable>(object))
-        return waitable->wait(milliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+        return waitable->wait_result(milliseconds);
     SetLastError(ERROR_INVALID_HANDLE);
     return WAIT_FAILED;
 }

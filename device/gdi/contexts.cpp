@@ -2,6 +2,7 @@
 #include "objects.h"
 
 #include "../core/state.h"
+#include "../window/core.h"
 
 using namespace device::gdi;
 
@@ -15,12 +16,14 @@ HDC GetDC(HWND window)
 {
     if (device::detail::enter("GetDC"))
         return nullptr;
-    if (window) {
+    if (window && !device::detail::is_window_of_process(window)) {
         SetLastError(error_invalid_window_handle);
         return nullptr;
     }
     std::lock_guard guard(gdi_lock());
-    return create_context(nullptr, true);
+    HDC dc = create_context(nullptr, true);
+    find_as<DeviceContext>(dc)->window = window;
+    return dc;
 }
 
 int ReleaseDC(HWND, HDC dc)

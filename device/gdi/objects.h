@@ -33,8 +33,9 @@ public:
 
 class DeviceContext final : public GdiObject {
 public:
-    // Null for the screen, which has no pixels here.
+    // Null for the screen and for windows, whose pixels are the device's screen (BitBlt).
     PixelBuffer* target = nullptr;
+    HWND window = nullptr; // a window's context (GetDC, BeginPaint)
     bool from_get_dc = false;
     HGDIOBJ font_handle = nullptr;
     std::shared_ptr<FontObject> font;

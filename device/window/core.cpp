@@ -1,5 +1,6 @@
 // The process's window state, the thread queues and how sent messages are run and completed.
 #include "core.h"
+#include "input.h"
 #include "directory.h"
 
 #include "../core/clock.h"
@@ -139,9 +140,36 @@ bool post_local(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     auto queue = find_queue_locked(target->thread_id);
     if (!queue)
         return false;
+    if (message == device_input_message) {
+        input_locked(*target, *queue, wparam, lparam);
+        return true;
+    }
     queue->posted.push_back(MSG { window, message, wparam, lparam, GetTickCount(), {} });
     queue->wake();
     return true;
+}
+
+bool is_window_of_process(HWND window)
+{
+    auto& state = window_state();
+    std::lock_guard<std::mutex> held(state.lock);
+    return find_window_locked(window) != nullptr;
+}
+
+void post_front_locked(ThreadQueue& queue, MSG const& msg)
+{
+    queue.posted.push_front(msg);
+    queue.wake();
+}
+
+void forget_window_locked(ThreadQueue& queue, HWND window)
+{
+    if (queue.capture == window)
+        queue.capture = nullptr;
+    if (queue.focus == window)
+        queue.focus = nullptr;
+    if (queue.active == window)
+        queue.active = nullptr;
 }
 
 void send_to_thread_locked(ThreadQueue& target, std::shared_ptr<SentMessage> message)

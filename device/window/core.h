@@ -33,6 +33,11 @@ struct Window {
     DWORD thread_id = 0;
     LONG user_data = 0;
     LONG id = 0;
+    RECT rect {};           // screen coordinates for top-level windows, else the parent's client
+    HWND owner = nullptr;   // an owned top-level window (the menu bar) ends with its owner
+    HWND menu_bar = nullptr;
+    std::map<UINT, WORD> key_overrides; // of a menu bar: SHCMBM_OVERRIDEKEY bits by virtual key
+    DWORD full_screen = 0;  // the last SHFullScreen state
     bool invalid = false;
     bool destroyed = false;
 };
@@ -77,6 +82,9 @@ struct ThreadQueue {
     std::vector<Timer> timers;
     bool quit = false;
     int quit_code = 0;
+    HWND capture = nullptr;
+    HWND focus = nullptr;
+    HWND active = nullptr;
     bool alive = true;
     // Connections from other processes whose messages are all for this thread's windows: the
     // thread reads them itself while it waits, so a message takes no detour through the listener.
@@ -121,5 +129,19 @@ bool wait_for_input(ThreadQueue& queue, int timeout_ms, int extra_fd = -1);
 
 // The procedure of a window of this process (null when it is gone).
 LRESULT call_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Whether the window is one of this process's (takes the lock).
+bool is_window_of_process(HWND window);
+
+// Writes the window's entry in the window directory again after a change of its attributes.
+void publish(HWND window);
+
+// Queues a message at the front of a thread's posted messages (the lock held), for WM_CHAR after
+// its key.
+void post_front_locked(ThreadQueue& queue, MSG const& msg);
+
+// Forgets a window in the thread state that refers to it (capture, focus, activation), the lock
+// held; the window is going away.
+void forget_window_locked(ThreadQueue& queue, HWND window);
 
 } // namespace device::detail

@@ -240,7 +240,64 @@ BOOL PostThreadMessageW(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lpa
     return TRUE;
 }
 
-BOOL TranslateMessage(const MSG* msg) { return msg && msg->message == WM_KEYDOWN ? TRUE : FALSE; }
+namespace {
+
+// The character a key types, or 0. There is no shift state: letters are small.
+char16_t typed_character(WPARAM key)
+{
+    if (key >= '0' && key <= '9')
+        return char16_t(key);
+    if (key >= 'A' && key <= 'Z')
+        return char16_t(key - 'A' + 'a');
+    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9)
+        return char16_t('0' + (key - VK_NUMPAD0));
+    switch (key) {
+    case VK_BACK:
+        return 8;
+    case VK_TAB:
+        return 9;
+    case VK_RETURN:
+        return 13;
+    case VK_ESCAPE:
+        return 27;
+    case VK_SPACE:
+        return u' ';
+    case VK_MULTIPLY:
+    case VK_TSTAR:
+        return u'*';
+    case VK_TPOUND:
+        return u'#';
+    case VK_ADD:
+        return u'+';
+    case VK_SUBTRACT:
+        return u'-';
+    case VK_DECIMAL:
+        return u'.';
+    case VK_DIVIDE:
+        return u'/';
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+// WM_CHAR is queued first, so it is the next message the thread takes.
+BOOL TranslateMessage(const MSG* msg)
+{
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_KEYUP))
+        return FALSE;
+    char16_t typed = msg->message == WM_KEYDOWN ? typed_character(msg->wParam) : 0;
+    if (typed) {
+        auto& state = window_state();
+        std::lock_guard<std::mutex> held(state.lock);
+        auto window = find_window_locked(msg->hwnd);
+        auto queue = window ? find_queue_locked(window->thread_id) : nullptr;
+        if (queue)
+            post_front_locked(*queue, MSG { msg->hwnd, WM_CHAR, typed, msg->lParam, msg->time, msg->pt });
+    }
+    return TRUE;
+}
 
 LRESULT DispatchMessageW(const MSG* msg)
 {

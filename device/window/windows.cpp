@@ -30,6 +30,20 @@ DirectoryEntry entry_of(Window const& window)
     return entry;
 }
 
+int copy_text(std::u16string const& text, LPWSTR out, int chars)
+{
+    if (!out || chars <= 0)
+        return 0;
+    auto count = std::min<std::size_t>(text.size(), static_cast<std::size_t>(chars - 1));
+    std::copy_n(text.begin(), count, out);
+    out[count] = 0;
+    return static_cast<int>(count);
+}
+
+} // namespace
+
+namespace device::detail {
+
 void publish(HWND handle)
 {
     DirectoryEntry entry;
@@ -44,17 +58,7 @@ void publish(HWND handle)
     directory_write(entry);
 }
 
-int copy_text(std::u16string const& text, LPWSTR out, int chars)
-{
-    if (!out || chars <= 0)
-        return 0;
-    auto count = std::min<std::size_t>(text.size(), static_cast<std::size_t>(chars - 1));
-    std::copy_n(text.begin(), count, out);
-    out[count] = 0;
-    return static_cast<int>(count);
-}
-
-} // namespace
+} // namespace device::detail
 
 ATOM RegisterClassW(const WNDCLASSW* window_class)
 {
@@ -123,6 +127,11 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD st
     window->parent = parent;
     window->thread_id = queue->thread_id;
     window->id = (style & WS_CHILD) ? static_cast<LONG>(reinterpret_cast<std::intptr_t>(menu)) : 0;
+    int left = x == CW_USEDEFAULT ? 0 : x;
+    int top = x == CW_USEDEFAULT ? 0 : y;
+    int cx = width == CW_USEDEFAULT ? 0 : std::max(width, 0);
+    int cy = width == CW_USEDEFAULT ? 0 : std::max(height, 0);
+    window->rect = RECT { left, top, left + cx, top + cy };
     {
         auto& state = window_state();
         std::lock_guard<std::mutex> held(state.lock);
@@ -163,7 +172,7 @@ BOOL DestroyWindow(HWND handle)
         if (window->thread_id != GetCurrentThreadId())
             return SetLastError(ERROR_ACCESS_DENIED), FALSE;
         for (auto const& [value, other] : state.windows) {
-            if (!other->destroyed && other->parent == handle)
+            if (!other->destroyed && (other->parent == handle || other->owner == handle))
                 children.push_back(other->handle);
         }
     }
@@ -180,6 +189,7 @@ BOOL DestroyWindow(HWND handle)
         window->destroyed = true;
         state.windows.erase(handle_value(handle));
         if (auto queue = find_queue_locked(window->thread_id)) {
+            forget_window_locked(*queue, handle);
             auto& posted = queue->posted;
             posted.erase(std::remove_if(posted.begin(), posted.end(), [&](MSG const& m) { return m.hwnd == handle; }), posted.end());
             auto& timers = queue->timers;
@@ -333,25 +343,6 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM parameter)
     return TRUE;
 }
 
-BOOL ShowWindow(HWND handle, int command)
-{
-    bool was_visible = false;
-    {
-        auto& state = window_state();
-        std::lock_guard<std::mutex> held(state.lock);
-        auto window = find_window_locked(handle);
-        if (!window)
-            return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
-        was_visible = (window->style & WS_VISIBLE) != 0;
-        if (command == SW_HIDE || command == SW_MINIMIZE)
-            window->style &= ~WS_VISIBLE;
-        else
-            window->style |= WS_VISIBLE;
-    }
-    publish(handle);
-    return was_visible ? TRUE : FALSE;
-}
-
 BOOL IsWindowVisible(HWND handle)
 {
     DirectoryEntry entry;
@@ -362,22 +353,4 @@ BOOL IsWindowEnabled(HWND handle)
 {
     DirectoryEntry entry;
     return describe(handle, entry) && !(entry.style & WS_DISABLED) ? TRUE : FALSE;
-}
-
-namespace {
-std::atomic<std::uintptr_t> g_foreground { 0 };
-}
-
-BOOL SetForegroundWindow(HWND handle)
-{
-    if (!IsWindow(handle))
-        return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
-    g_foreground = handle_value(handle);
-    return TRUE;
-}
-
-HWND GetForegroundWindow()
-{
-    HWND handle = handle_of(g_foreground.load());
-    return IsWindow(handle) ? handle : nullptr;
 }

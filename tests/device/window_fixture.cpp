@@ -71,7 +71,7 @@ LRESULT WindowTest::procedure(HWND window, UINT message, WPARAM wparam, LPARAM l
 {
     {
         std::lock_guard<std::mutex> held(s_lock);
-        s_received.push_back({ window, message, wparam });
+        s_received.push_back({ window, message, wparam, lparam });
     }
     if (message == k_add)
         return static_cast<LRESULT>(wparam * 2) + lparam;

@@ -15,6 +15,7 @@ struct Received {
     HWND window;
     UINT message;
     WPARAM wparam;
+    LPARAM lparam = 0;
 };
 
 class WindowTest : public DeviceTest {

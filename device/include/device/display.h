@@ -54,6 +54,53 @@ std::unique_ptr<GdiPixelBuffer> create_gdi_pixel_buffer(std::int32_t width, std:
 // The shell's orientation, 0 to 3 (quarter turns), from the device configuration.
 int GetShellOrientation();
 
+// What a display is asked for and, after Display::Create, what it chose: the size in pixels (0
+// asks for the screen's), the orientation (0 to 3) and the swap effect (1: the back buffer keeps
+// its pixels across a swap, which is the only effect served; any value asked gives 1).
+struct DisplayParameters {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t orientation = 0;
+    std::int32_t swap_effect = 1;
+};
+
+// The direct display on a window: an RGB565 back buffer of the screen's size that a frame draws
+// into and swap presents on the device's screen at (0, 0), whatever the window's place (see
+// device/window_control.h for reading the screen back). It ends with the object.
+class Display {
+public:
+    // The display on the window, or none (with the failure switch "Display::Create", or a window
+    // that is not one of this process's). Writes the chosen values back into the parameters: the
+    // screen's width and height (GetDeviceCaps HORZRES and VERTRES), the orientation asked for
+    // (0 when out of range) and swap effect 1.
+    static std::unique_ptr<Display> Create(HWND window, DisplayParameters& parameters);
+    ~Display();
+
+    Display(Display const&) = delete;
+    Display& operator=(Display const&) = delete;
+
+    // Starts a frame; false means no frame now (the failure switch "Display::begin_frame"). A
+    // second call before the swap is harmless and also true.
+    bool begin_frame();
+    // The back buffer, valid as long as the display; its pixels are those of the last frame until
+    // drawn over.
+    PixelBuffer* back_buffer() const;
+    // Presents the back buffer (flags 0) and ends the frame; the back buffer keeps its pixels.
+    // False without a begun frame.
+    bool swap(std::uint32_t flags);
+
+    HWND window() const { return m_window; }
+    DisplayParameters const& parameters() const { return m_parameters; }
+
+private:
+    Display(HWND window, DisplayParameters const& parameters, std::unique_ptr<PixelBuffer> back);
+
+    HWND m_window;
+    DisplayParameters m_parameters;
+    std::unique_ptr<PixelBuffer> m_back;
+    bool m_in_frame = false;
+};
+
 namespace device {
 
 // Test controls of the kit (the program never calls these).

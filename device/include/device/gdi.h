@@ -98,9 +98,10 @@ BOOL DeleteObject(HGDIOBJ object);
 // or font.
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 
-// The screen's context for a null window (other windows: null, ERROR_INVALID_WINDOW_HANDLE). A
-// new context has a stock font selected, black text and an opaque white background. Drawing on
-// the screen's context measures and lays out but changes no pixel.
+// The screen's context for a null window, else the window's context (ERROR_INVALID_WINDOW_HANDLE
+// for a window that is not one of this process). A new context has a stock font selected, black
+// text and an opaque white background. Text drawn on a screen or window context measures and
+// lays out but changes no pixel; BitBlt is where pixels reach them (see BitBlt).
 HDC GetDC(HWND window);
 // 1 when the context came from GetDC and is now released, else 0.
 int ReleaseDC(HWND window, HDC dc);
@@ -128,3 +129,26 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int max_extent, int*
 // Returns the height drawn, or with DT_VCENTER and DT_BOTTOM the offset from the rectangle's top
 // to the bottom of the text; 0 on failure.
 int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format);
+
+// Copies a rectangle of pixels. Sources: a GDI-backed pixel buffer's context, or the screen's
+// (GetDC(null)), which reads the last frame presented on the device's screen (black where none
+// was). Destinations: a GDI-backed pixel buffer's context, or a window's context (GetDC(window),
+// BeginPaint): the copy lands in the window's place on the screen and is presented at once.
+// Only SRCCOPY is served; parts outside either side are clipped.
+constexpr DWORD SRCCOPY = 0x00CC0020;
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int source_x, int source_y,
+    DWORD rop);
+
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+};
+// BeginPaint validates the window (its invalid flag is cleared, so no further WM_PAINT comes until
+// it is invalidated again) and gives the window's context for the paint; rcPaint is the whole
+// client area. EndPaint releases the context.
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);

@@ -31,3 +31,7 @@ inline LPCWSTR ordinal_name(WORD ordinal)
 // The running program's device path, for a null module (a library file's own path for its handle); the length without the terminator, or
 // `chars` (the text cut and terminated) when the buffer is too small.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR out, DWORD chars);
+
+// The running program's instance for a null name (nonzero, the same for every call); a built-in
+// module's handle when it is loaded; else null (ERROR_MOD_NOT_FOUND).
+HMODULE GetModuleHandleW(LPCWSTR module_name);

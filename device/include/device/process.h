@@ -2,15 +2,11 @@
 #pragma once
 
 #include <device/base.h>
+#include <device/window.h> // the SW_ show commands
 
 HANDLE GetCurrentProcess();
 // For the current process: ends it at once with the code, no destructors or exit handlers.
 BOOL TerminateProcess(HANDLE process, UINT exit_code);
-
-constexpr int SW_HIDE = 0;
-constexpr int SW_SHOWNORMAL = 1;
-constexpr int SW_SHOW = 5;
-constexpr int SW_MINIMIZE = 6;
 
 constexpr DWORD SEE_MASK_NOCLOSEPROCESS = 0x00000040;
 constexpr DWORD SEE_MASK_FLAG_NO_UI = 0x00000400;

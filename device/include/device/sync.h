@@ -24,9 +24,21 @@ inline BOOL SetEvent(HANDLE event) { return EventModify(event, EVENT_SET); }
 inline BOOL ResetEvent(HANDLE event) { return EventModify(event, EVENT_RESET); }
 
 constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_ABANDONED = 0x80;
 constexpr DWORD WAIT_TIMEOUT = 258;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+
+// Mutexes. A named mutex is one for every process of the device (names compare exactly); a second
+// CreateMutexW of a name gives a new handle to it with GetLastError ERROR_ALREADY_EXISTS (and
+// initial_owner ignored), the first sets GetLastError to 0. A mutex is recursive for its owning
+// thread. WaitForSingleObject on it gives WAIT_OBJECT_0 when taken, WAIT_TIMEOUT, or
+// WAIT_ABANDONED when its owner ended (process or thread) without releasing it: the caller then
+// owns it. ReleaseMutex fails (ERROR_NOT_OWNER) for a thread that does not own it. CloseHandle of
+// an owner's last handle does not release it.
+HANDLE CreateMutexW(SECURITY_ATTRIBUTES* security, BOOL initial_owner, LPCWSTR name);
+BOOL ReleaseMutex(HANDLE mutex);
+constexpr DWORD ERROR_NOT_OWNER = 288;
 
 LONG InterlockedIncrement(LONG volatile* value);
 LONG InterlockedDecrement(LONG volatile* value);

@@ -147,6 +147,7 @@ constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOW = 5;
 constexpr int SW_MINIMIZE = 6;
 constexpr int SW_SHOWNA = 8;
+constexpr int SW_RESTORE = 9;
 
 // GetLastError values of the window calls.
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
@@ -231,3 +232,111 @@ BOOL UpdateWindow(HWND window);
 // Setting an existing id on the same window re-arms it. Returns the id (nonzero).
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse_ms, TIMERPROC procedure);
 BOOL KillTimer(HWND window, UINT_PTR id);
+
+// Resources of a module: the device serves icons and cursors by id only, as opaque handles.
+inline LPCWSTR MAKEINTRESOURCEW(WORD id) { return reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(id)); }
+inline LPCWSTR const IDC_ARROW = MAKEINTRESOURCEW(32512);
+// A nonzero handle for any id or name (the program's icons are not drawn here); null for a null
+// name.
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+// IDC_ARROW with a null instance; null (ERROR_RESOURCE_NAME_NOT_FOUND) for anything else.
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+
+// Position and size, in screen coordinates for top-level windows (the parent's client area for
+// children). A window is made at its CreateWindowExW rectangle; MoveWindow sends WM_MOVE and
+// WM_SIZE when they change and, with repaint, invalidates the window.
+BOOL GetWindowRect(HWND window, RECT* rect);
+BOOL GetClientRect(HWND window, RECT* rect);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+
+// Activation and show state. ShowWindow returns whether the window was visible before. Showing a
+// hidden top-level window (any command but SW_HIDE and SW_MINIMIZE) activates it unless
+// SW_SHOWNA: the window that loses activation gets WM_ACTIVATE(WA_INACTIVE) and the new one
+// WM_ACTIVATE(WA_ACTIVE), both sent. SW_MINIMIZE hides the window and deactivates it, as the
+// phone's shell sends a minimized program to the background. SetForegroundWindow activates a
+// window of this process the same way; for another process's window it asks that process.
+constexpr WORD WA_INACTIVE = 0;
+constexpr WORD WA_ACTIVE = 1;
+constexpr WORD WA_CLICKACTIVE = 2;
+HWND GetActiveWindow();
+HWND SetActiveWindow(HWND window);
+HWND SetFocus(HWND window);
+HWND GetFocus();
+BOOL EnableWindow(HWND window, BOOL enable);
+
+// The pen's capture (per thread). ReleaseCapture sends WM_CAPTURECHANGED (lParam null) to the
+// window that had it before it returns; SetCapture on another window sends it to the old one.
+HWND SetCapture(HWND window);
+BOOL ReleaseCapture();
+HWND GetCapture();
+
+// Parts of lParam and wParam.
+constexpr WORD LOWORD(std::uintptr_t value) { return WORD(value & 0xFFFF); }
+constexpr WORD HIWORD(std::uintptr_t value) { return WORD((value >> 16) & 0xFFFF); }
+constexpr LPARAM MAKELPARAM(WORD low, WORD high) { return LPARAM(DWORD(low) | DWORD(high) << 16); }
+
+// Virtual keys that the phone's keys and the desktop keyboard give.
+constexpr UINT VK_BACK = 0x08;
+constexpr UINT VK_TAB = 0x09;
+constexpr UINT VK_RETURN = 0x0D;
+constexpr UINT VK_SHIFT = 0x10;
+constexpr UINT VK_CONTROL = 0x11;
+constexpr UINT VK_MENU = 0x12;
+constexpr UINT VK_ESCAPE = 0x1B;
+constexpr UINT VK_SPACE = 0x20;
+constexpr UINT VK_PRIOR = 0x21;
+constexpr UINT VK_NEXT = 0x22;
+constexpr UINT VK_END = 0x23;
+constexpr UINT VK_HOME = 0x24;
+constexpr UINT VK_LEFT = 0x25;
+constexpr UINT VK_UP = 0x26;
+constexpr UINT VK_RIGHT = 0x27;
+constexpr UINT VK_DOWN = 0x28;
+constexpr UINT VK_INSERT = 0x2D;
+constexpr UINT VK_DELETE = 0x2E;
+constexpr UINT VK_APPS = 0x5D;
+constexpr UINT VK_NUMPAD0 = 0x60;
+constexpr UINT VK_MULTIPLY = 0x6A;
+constexpr UINT VK_ADD = 0x6B;
+constexpr UINT VK_SUBTRACT = 0x6D;
+constexpr UINT VK_DECIMAL = 0x6E;
+constexpr UINT VK_DIVIDE = 0x6F;
+constexpr UINT VK_F1 = 0x70;
+constexpr UINT VK_F2 = 0x71;
+constexpr UINT VK_F3 = 0x72;
+constexpr UINT VK_F4 = 0x73;
+constexpr UINT VK_F6 = 0x75;
+constexpr UINT VK_F7 = 0x76;
+constexpr UINT VK_F8 = 0x77;
+constexpr UINT VK_F9 = 0x78;
+// The phone's names: the soft keys, the call (talk) and end keys, the volume keys, * and #.
+constexpr UINT VK_TSOFT1 = VK_F1;
+constexpr UINT VK_TSOFT2 = VK_F2;
+constexpr UINT VK_TTALK = VK_F3;
+constexpr UINT VK_TEND = VK_F4;
+constexpr UINT VK_TVOLUMEUP = VK_F6;
+constexpr UINT VK_TVOLUMEDOWN = VK_F7;
+constexpr UINT VK_TSTAR = VK_F8;
+constexpr UINT VK_TPOUND = VK_F9;
+
+// WM_HOTKEY of an overridden soft key: wParam the hot-key id, lParam's high word the virtual key,
+// its low word MOD_KEYUP on the release (0 on the press).
+constexpr UINT MOD_KEYUP = 0x1000;
+
+// TranslateMessage posts WM_CHAR for a WM_KEYDOWN of a key that types a character (digits,
+// letters, space, Enter as 13, Backspace as 8, the pad's * + - . /); WM_CHAR comes from nowhere
+// else, so a key typed once gives its character once.
+
+struct OSVERSIONINFOW {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    WCHAR szCSDVersion[128];
+};
+constexpr DWORD VER_PLATFORM_WIN32_CE = 3;
+// From the configuration's os_version ("5.2.1236": major, minor, build). dwOSVersionInfoSize must
+// be sizeof(OSVERSIONINFOW), else ERROR_INVALID_PARAMETER.
+BOOL GetVersionExW(OSVERSIONINFOW* info);

@@ -1,0 +1,104 @@
+// `device tap X Y`, `device drag X1 Y1 X2 Y2 MS`, `device key NAME` and `device type TEXT`: the
+// phone's pen, keys and input panel, on the running program's main window.
+#include "phone_checks.h"
+#include "target_window.h"
+#include "verb.h"
+
+#include "../core/utf.h"
+
+#include <device/sync.h>
+#include <device/window_control.h>
+
+#include <cstdio>
+
+namespace device::tool {
+namespace {
+
+constexpr char no_window[] = "no program window is running";
+
+bool points(Args const& args, std::size_t count, long* values)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!parse_int(args[i], values[i]))
+            return false;
+    }
+    return true;
+}
+
+int tap(Args const& args)
+{
+    long xy[2];
+    if (args.size() != 2 || !points(args, 2, xy))
+        return usage_error("tap X Y (screen pixels)");
+    HWND window = target_window();
+    if (!window)
+        return failure(no_window);
+    if (!send_pen(window, PenAction::down, int(xy[0]), int(xy[1])) || !send_pen(window, PenAction::up, int(xy[0]), int(xy[1])))
+        return failure("the program window went away");
+    std::printf("tapped %ld %ld\n", xy[0], xy[1]);
+    return 0;
+}
+
+int drag(Args const& args)
+{
+    long v[5];
+    if (args.size() != 5 || !points(args, 5, v) || v[4] < 0 || v[4] > 60000)
+        return usage_error("drag X1 Y1 X2 Y2 MS (screen pixels, the drag's time in milliseconds)");
+    HWND window = target_window();
+    if (!window)
+        return failure(no_window);
+    // A move every 10 ms along the line, as a hand would give them.
+    long steps = std::max(1L, v[4] / 10);
+    bool sent = send_pen(window, PenAction::down, int(v[0]), int(v[1]));
+    for (long step = 1; sent && step <= steps; ++step) {
+        Sleep(DWORD(v[4] / steps));
+        int x = int(v[0] + (v[2] - v[0]) * step / steps);
+        int y = int(v[1] + (v[3] - v[1]) * step / steps);
+        sent = send_pen(window, PenAction::move, x, y);
+    }
+    sent = sent && send_pen(window, PenAction::up, int(v[2]), int(v[3]));
+    if (!sent)
+        return failure("the program window went away");
+    std::printf("dragged %ld %ld %ld %ld\n", v[0], v[1], v[2], v[3]);
+    return 0;
+}
+
+int key(Args const& args)
+{
+    if (args.size() != 1)
+        return usage_error("key NAME (Left, Enter, 5, CALL_MAKE, SOFT_LEFT, ...)");
+    unsigned virtual_key = virtual_key_of_name(args[0]);
+    if (!virtual_key)
+        return usage_error("no key of the phone is named '" + args[0] + "'");
+    HWND window = target_window();
+    if (!window)
+        return failure(no_window);
+    if (!send_key(window, virtual_key, true) || !send_key(window, virtual_key, false))
+        return failure("the program window went away");
+    std::printf("key %s\n", args[0].c_str());
+    return 0;
+}
+
+int type(Args const& args)
+{
+    if (args.size() != 1)
+        return usage_error("type TEXT");
+    HWND window = target_window();
+    if (!window)
+        return failure(no_window);
+    auto text = detail::to_utf16(args[0]);
+    for (char16_t c : text) {
+        if (!send_char(window, c))
+            return failure("the program window went away");
+    }
+    std::printf("typed %zu characters\n", text.size());
+    return 0;
+}
+
+Verb const g_tap("tap", "X Y  taps the screen of the running program", tap);
+Verb const g_drag("drag", "X1 Y1 X2 Y2 MS  drags the pen from one point to another in MS milliseconds", drag);
+Verb const g_key("key", "NAME  presses and releases a key of the phone (Left, Enter, 5, CALL_MAKE, SOFT_LEFT, ...)", key);
+Verb const g_type("type", "TEXT  types the text as the input panel does", type);
+
+} // namespace
+} // namespace device::tool

@@ -1,0 +1,67 @@
+// Where windows are: their rectangles and moving them.
+#include "core.h"
+
+#include "../core/state.h"
+
+using namespace device::detail;
+
+namespace {
+
+bool read_rect(HWND handle, RECT& rect)
+{
+    auto& state = window_state();
+    std::lock_guard<std::mutex> held(state.lock);
+    auto window = find_window_locked(handle);
+    if (!window)
+        return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
+    rect = window->rect;
+    return true;
+}
+
+} // namespace
+
+BOOL GetWindowRect(HWND window, RECT* rect)
+{
+    if (!rect)
+        return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+    return read_rect(window, *rect) ? TRUE : FALSE;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect)
+{
+    RECT outer {};
+    if (!rect)
+        return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+    if (!read_rect(window, outer))
+        return FALSE;
+    *rect = RECT { 0, 0, outer.right - outer.left, outer.bottom - outer.top };
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint)
+{
+    if (enter("MoveWindow"))
+        return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+    bool moved = false;
+    bool sized = false;
+    {
+        auto& state = window_state();
+        std::lock_guard<std::mutex> held(state.lock);
+        auto window = find_window_locked(handle);
+        if (!window)
+            return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+        width = std::max(width, 0);
+        height = std::max(height, 0);
+        RECT const old = window->rect;
+        moved = old.left != x || old.top != y;
+        sized = old.right - old.left != width || old.bottom - old.top != height;
+        window->rect = RECT { x, y, x + width, y + height };
+    }
+    if (moved)
+        call_procedure(handle, WM_MOVE, 0, MAKELPARAM(WORD(x), WORD(y)));
+    if (sized)
+        call_procedure(handle, WM_SIZE, 0, MAKELPARAM(WORD(width), WORD(height)));
+    if (repaint)
+        InvalidateRect(handle, nullptr, TRUE);
+    return TRUE;
+}

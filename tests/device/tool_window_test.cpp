@@ -1,0 +1,187 @@
+// The tool's verbs against a running program window: launch, tap, drag, key, type, screenshot.
+#include "support/test_device.h"
+
+#include <device/control.h>
+#include <device/sync.h>
+#include <device/window.h>
+#include <device/window_control.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace test {
+namespace {
+
+// Alive and not yet a zombie (the launched program is not our child, so we cannot reap it).
+bool running(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    auto end = text.rfind(')');
+    return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
+}
+
+class ToolWindowTest : public DeviceTest {
+protected:
+    void SetUp() override
+    {
+        auto windows = device.root() + "/fs/Windows";
+        ASSERT_EQ(::symlink(device_tool().c_str(), (windows + "/testwindow.exe").c_str()), 0);
+    }
+    void TearDown() override
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            for (int i = 0; i < 200 && running(m_pid); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    // Starts the test program through `device launch` and waits for its window.
+    void launch(std::vector<std::string> args)
+    {
+        std::string out;
+        args.insert(args.begin(), { "launch", "\\Windows\\testwindow.exe" });
+        ASSERT_EQ(run_tool(device.root(), args, &out), 0);
+        ASSERT_EQ(out.rfind("started ", 0), 0u) << out;
+        m_pid = std::stoi(out.substr(8));
+        ASSERT_TRUE(wait_for_line("window ", 0));
+    }
+
+    std::vector<std::string> log_lines()
+    {
+        std::ifstream in(device.root() + "/testwindow.log");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    // Waits until a line starting with `prefix` appears after the first `skip` lines.
+    bool wait_for_line(std::string const& prefix, std::size_t skip)
+    {
+        for (int i = 0; i < 500; ++i) {
+            auto lines = log_lines();
+            for (std::size_t n = skip; n < lines.size(); ++n) {
+                if (lines[n].rfind(prefix, 0) == 0)
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    int m_pid = -1;
+};
+
+std::uint16_t at(device::ScreenFrame const& frame, int x, int y)
+{
+    return frame.pixels[std::size_t(y) * std::size_t(frame.width) + std::size_t(x)];
+}
+
+TEST_F(ToolWindowTest, TapDragKeyAndTypeReachTheProgramAndTheScreenshotShowsThem)
+{
+    launch({});
+    std::string out;
+    ASSERT_EQ(run_tool(device.root(), { "tap", "100", "200" }, &out), 0);
+    EXPECT_EQ(out, "tapped 100 200\n");
+    ASSERT_TRUE(wait_for_line("capture changed", 0));
+    ASSERT_EQ(run_tool(device.root(), { "drag", "50", "300", "250", "400", "100" }, &out), 0);
+    ASSERT_EQ(run_tool(device.root(), { "key", "5" }, &out), 0);
+    ASSERT_EQ(run_tool(device.root(), { "key", "SOFT_RIGHT" }, &out), 0);
+    ASSERT_EQ(run_tool(device.root(), { "type", "Hé" }, &out), 0);
+    EXPECT_EQ(out, "typed 2 characters\n");
+    ASSERT_TRUE(wait_for_line("char 233", 0));
+    auto lines = log_lines();
+    std::vector<std::string> expected_tail {
+        "pen up 250 400", "capture changed", "key down 53 0", "char 53", "key up 53 1", "hotkey 113 0",
+        "hotkey 113 4096", "char 72", "char 233",
+    };
+    ASSERT_GE(lines.size(), expected_tail.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - long(expected_tail.size()), lines.end()), expected_tail);
+    EXPECT_EQ(lines[1], "pen down 100 200");
+    EXPECT_EQ(lines[4], "pen down 50 300");
+    EXPECT_EQ(lines[5].rfind("pen move ", 0), 0u);
+
+    auto png = device.root() + "/screen.png";
+    ASSERT_EQ(run_tool(device.root(), { "screenshot", png }, &out), 0);
+    EXPECT_EQ(out, "screenshot 480x640 " + png + "\n");
+    device::ScreenFrame shot;
+    ASSERT_TRUE(device::read_frame_png(png, shot));
+    EXPECT_EQ(shot.pixels, device::last_presented_frame().pixels); // the PNG converts back exactly
+    EXPECT_EQ(at(shot, 100, 200), 0xFFFF);  // the tap's square
+    EXPECT_EQ(at(shot, 250, 400), 0xFFE0);  // the drag's last dot
+    EXPECT_EQ(at(shot, 5, 5), 0xF800);      // the key's band
+    EXPECT_EQ(at(shot, 400, 600), 0x001F);  // untouched
+}
+
+TEST_F(ToolWindowTest, TheGdiPathPresentsThroughPaintToo)
+{
+    launch({ "gdi" });
+    ASSERT_EQ(run_tool(device.root(), { "tap", "300", "100" }), 0);
+    ASSERT_TRUE(wait_for_line("pen up", 0));
+    auto lines = log_lines().size();
+    ASSERT_TRUE(wait_for_line("paint", lines - 1));
+    for (int i = 0; i < 200 && at(device::last_presented_frame(), 300, 100) != 0xFFFF; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(at(device::last_presented_frame(), 300, 100), 0xFFFF);
+}
+
+TEST_F(ToolWindowTest, TheWindowIsFoundAcrossProcessesAndClosingEndsIt)
+{
+    launch({});
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+            WCHAR name[40] {};
+            GetClassNameW(window, name, 40);
+            if (std::u16string(name) != u"TestWindowClass" || GetParent(window))
+                return TRUE;
+            *reinterpret_cast<HWND*>(parameter) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    ASSERT_NE(found, nullptr);
+    WCHAR title[260] {};
+    EXPECT_EQ(GetWindowTextW(found, title, 260), 11);
+    EXPECT_EQ(std::u16string(title), u"Test window");
+    EXPECT_EQ(device::main_window(), found);
+    EXPECT_EQ(GetForegroundWindow(), found);
+    std::u16string line = u"message";
+    COPYDATASTRUCT copy { 0, DWORD(line.size() * 2), line.data() };
+    SendMessageW(found, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)); // answered across processes
+    PostMessageW(found, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(wait_for_line("quit", 0));
+}
+
+TEST_F(ToolWindowTest, VerbsSayWhatIsWrong)
+{
+    ToolWindowTest::TearDown();
+    std::string out;
+    EXPECT_EQ(run_tool(device.root(), { "key", "Esc" }), 2); // no key gives it
+    EXPECT_EQ(run_tool(device.root(), { "tap", "x", "1" }), 2);
+    EXPECT_EQ(run_tool(device.root(), { "screenshot", device.root() + "/none.png" }), 1); // nothing presented
+    EXPECT_EQ(run_tool(device.root(), { "launch", "\\Windows\\browser.exe", "http://example.com" }, &out), 0);
+    EXPECT_EQ(out, "recorded in launched.log\n");
+}
+
+TEST(DeviceKeyNames, EveryNameHasItsOwnKey)
+{
+    std::set<unsigned> keys;
+    for (auto const& row : device::key_name_table()) {
+        EXPECT_NE(row.virtual_key, 0u) << row.name;
+        EXPECT_TRUE(keys.insert(row.virtual_key).second) << row.name;
+    }
+    EXPECT_EQ(device::virtual_key_of_name("CALL_MAKE"), VK_TTALK);
+    EXPECT_EQ(device::virtual_key_of_name("Esc"), 0u);
+    EXPECT_EQ(device::virtual_key_of_name("left"), 0u);
+}
+
+} // namespace
+} // namespace test
