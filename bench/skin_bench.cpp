@@ -27,7 +27,7 @@ struct Lookup {
 };
 
 struct BenchSkin {
-    SkinSpec spec;
+    SkinSpec layout;
     std::vector<std::vector<Lookup>> lookups; // per node, in order
 };
 
@@ -54,9 +54,9 @@ BenchSkin const& bench_skin()
                 else if (kind == 1)
                     node.points.push_back({ name, std::int16_t(next() % 1000), std::int16_t(next() % 1000) });
                 else
-                    node.strings.push_back({ name, std::int32_t(made.spec.strings.size()) });
+                    node.strings.push_back({ name, std::int32_t(made.layout.strings.size()) });
                 if (kind == 2)
-                    made.spec.strings.push_back(u"text " + name);
+                    made.layout.strings.push_back(u"text " + name);
                 lookups.push_back({ kind, name });
                 // One lookup in five is a miss.
                 if (k % 4 == 3)
@@ -70,7 +70,7 @@ BenchSkin const& bench_skin()
             by_name(node.strings);
             // Zero-padded, so the names sort in the order the nodes are made.
             std::u16string node_name = u"Node" + std::u16string(1, char16_t(u'0' + n / 100)) + std::u16string(1, char16_t(u'0' + n / 10 % 10)) + std::u16string(1, char16_t(u'0' + n % 10));
-            made.spec.nodes.push_back({ node_name, node });
+            made.layout.nodes.push_back({ node_name, node });
             made.lookups.push_back(lookups);
         }
         return made;
@@ -81,7 +81,7 @@ BenchSkin const& bench_skin()
 std::unique_ptr<PropertiesImpl> load_bench_skin()
 {
     std::string const root = bench::device_root();
-    std::ofstream(device::host_path(u"\\Temp\\bench.skin"), std::ios::binary) << write_skin(bench_skin().spec).bytes;
+    std::ofstream(device::host_path(u"\\Temp\\bench.skin"), std::ios::binary) << write_skin(bench_skin().layout).bytes;
     return std::make_unique<PropertiesImpl>(u"\\Temp\\bench.skin", ScreenMetrics {});
 }
 
@@ -90,7 +90,7 @@ void ours(benchmark::State& state)
     auto skin = load_bench_skin();
     BenchSkin const& bench = bench_skin();
     std::vector<SkinNodeRecord const*> nodes;
-    for (auto const& named : bench.spec.nodes)
+    for (auto const& named : bench.layout.nodes)
         nodes.push_back(skin->find_node(named.name));
     std::u16string const empty;
     for (auto _ : state) {
@@ -118,15 +118,15 @@ void reference(benchmark::State& state)
         std::unordered_map<std::u16string_view, Point> points;
         std::unordered_map<std::u16string_view, std::u16string> strings;
     };
-    std::vector<Maps> maps(bench.spec.nodes.size());
-    for (std::size_t n = 0; n < bench.spec.nodes.size(); ++n) {
-        NodeSpec const& node = bench.spec.nodes[n].node;
+    std::vector<Maps> maps(bench.layout.nodes.size());
+    for (std::size_t n = 0; n < bench.layout.nodes.size(); ++n) {
+        NodeSpec const& node = bench.layout.nodes[n].node;
         for (auto const& a : node.integers)
             maps[n].integers[a.name] = a.value;
         for (auto const& a : node.points)
             maps[n].points[a.name] = { a.x, a.y };
         for (auto const& a : node.strings)
-            maps[n].strings[a.name] = bench.spec.strings[std::size_t(a.index)];
+            maps[n].strings[a.name] = bench.layout.strings[std::size_t(a.index)];
     }
     for (auto _ : state) {
         std::int64_t sum = 0;

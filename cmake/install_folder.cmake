@@ -45,3 +45,14 @@ foreach(source ${PARVELA_SKIN_SOURCES})
   list(APPEND PARVELA_SKIN_OUTPUTS ${PARVELA_SKINS_DIR}/${skin_name}.skin)
 endforeach()
 parvela_install_outputs(skins ${PARVELA_SKIN_OUTPUTS})
+
+# The Start-menu shortcut, in the form of the phone's shell: the character count, '#', the quoted
+# target. The installer points it at the folder it installs to.
+add_custom_command(
+  OUTPUT ${PARVELA_INSTALL_DIR}/Parvela.lnk
+  COMMAND ${CMAKE_COMMAND} -DOUT=${PARVELA_INSTALL_DIR}/Parvela.lnk
+    "-DTARGET=\\Program Files\\Quor\\Parvela\\Parvela.exe" -P ${PROJECT_SOURCE_DIR}/cmake/write_shortcut.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/cmake/write_shortcut.cmake
+  COMMENT "Writing the shortcut ${PARVELA_INSTALL_DIR}/Parvela.lnk"
+  VERBATIM)
+parvela_install_outputs(shortcut ${PARVELA_INSTALL_DIR}/Parvela.lnk)

@@ -1,5 +1,7 @@
 // Arbitrary points, sizes, zooms and clips drawn as nine-patches on small surfaces: nothing may be
 // read outside the source or written outside the destination's rows.
+#include "fuzz_input.h"
+
 #include <toolkit/graphics/masked_blend_span_op.h>
 #include <toolkit/graphics/nine_patch.h>
 #include <toolkit/graphics/picture.h>
@@ -15,38 +17,12 @@
 
 namespace {
 
-// Takes fixed-size values off the front of the input; zeros once it runs out.
-class Input {
-public:
-    Input(std::uint8_t const* data, std::size_t size)
-        : m_data(data)
-        , m_size(size)
-    {
-    }
-
-    std::int32_t next_int()
-    {
-        std::uint8_t bytes[4] = {};
-        for (auto& b : bytes)
-            b = next_byte();
-        std::int32_t value;
-        std::memcpy(&value, bytes, sizeof value);
-        // Mostly small values, sometimes any value at all.
-        return (bytes[3] & 0x80) ? value : value % 64 - 32;
-    }
-
-    std::uint8_t next_byte() { return m_size ? (--m_size, *m_data++) : 0; }
-
-    Point next_point()
-    {
-        std::int32_t x = next_int();
-        return { x, next_int() };
-    }
-
-private:
-    std::uint8_t const* m_data;
-    std::size_t m_size;
-};
+// Mostly small values, sometimes any value at all.
+Point next_point(fuzz::Input& in)
+{
+    std::int32_t x = in.next_int(64, -32);
+    return { x, in.next_int(64, -32) };
+}
 
 std::unique_ptr<PixelBuffer> numbered(int width, int height)
 {
@@ -66,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 {
     // Padded rows: a write past a row's end lands in guard pixels that are checked below.
     device::set_pixel_buffer_padding(1);
-    Input in(data, size);
+    fuzz::Input in(data, size);
     int source_width = 1 + in.next_byte() % 16;
     int source_height = 1 + in.next_byte() % 16;
     int target_width = 1 + in.next_byte() % 32;
@@ -74,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     auto target = numbered(target_width, target_height);
     Picture whole(PictureSourceHandle(std::make_unique<PictureSource>(numbered(source_width, source_height), u"fuzz")));
 
-    NinePatchPoints points { in.next_point(), in.next_point(), in.next_point(), in.next_point() };
-    Point position = in.next_point();
-    Size drawn = in.next_point();
-    Point clip_origin = in.next_point();
-    Point clip_end = in.next_point();
+    NinePatchPoints points { next_point(in), next_point(in), next_point(in), next_point(in) };
+    Point position = next_point(in);
+    Size drawn = next_point(in);
+    Point clip_origin = next_point(in);
+    Point clip_end = next_point(in);
     int zoom = in.next_byte() % 40 - 4;
     int which = in.next_byte() % 4;
 

@@ -63,8 +63,8 @@ public:
     SmsStore& sms_store() { return *m_sms_store; }
     void replace_sms_store() { m_sms_store = std::make_unique<SmsStore>(); }
     // -1 forces a rescan of that folder (and a new SmsStore) at the next update.
-    int32_t known_count(int32_t folder) const { return m_known_counts[static_cast<std::size_t>(folder)]; }
-    void set_known_count(int32_t folder, int32_t count) { m_known_counts[static_cast<std::size_t>(folder)] = count; }
+    int32_t known_count(int32_t folder) const { return m_known_counts.at(static_cast<std::size_t>(folder)); }
+    void set_known_count(int32_t folder, int32_t count) { m_known_counts.at(static_cast<std::size_t>(folder)) = count; }
 
     // The newest unread inbox message of the last update that found one while alerts were on;
     // the controller takes it.

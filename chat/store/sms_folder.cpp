@@ -204,7 +204,7 @@ bool MapiFolder::create_sms(SmsMessage const& message, ComPtr<IMessage>& created
     if (!message.sender.address.empty())
         values.push_back(text_value(PR_SENDER_EMAIL_ADDRESS, message.sender.address));
     if (message.time != FileTime()) {
-        FileTime utc = local_to_utc(message.time, time_zone_bias());
+        FileTime utc = local_to_utc_time(message.time);
         values.push_back(time_value(PR_MESSAGE_DELIVERY_TIME, utc));
         values.push_back(time_value(PR_LAST_MODIFICATION_TIME, utc));
     }

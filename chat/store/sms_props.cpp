@@ -7,9 +7,6 @@
 
 namespace {
 
-// One minute in FileTime ticks of 100 ns.
-constexpr std::int64_t ticks_per_minute = 600000000;
-
 std::u16string decimal(ULONG value) { return format_int64(static_cast<std::int64_t>(value)); }
 
 } // namespace
@@ -45,7 +42,7 @@ bool get_time_tag(IMessage* message, ULONG tag, FileTime& time)
         get_log() << u"error in get_time_tag " << decimal(tag) << u"\n";
         return false;
     }
-    time = utc_to_local(FileTime(value->Value.ft), time_zone_bias());
+    time = utc_to_local_time(FileTime(value->Value.ft));
     return true;
 }
 
@@ -80,14 +77,4 @@ void set_unicode_property(IMessage* message)
     value.ulPropTag = PROP_TAG(PT_BOOLEAN, PROP_ID(tags->aulPropTag[0]));
     value.Value.b = 1;
     message->SetProps(1, &value, nullptr);
-}
-
-FileTime utc_to_local(FileTime const& utc, int bias)
-{
-    return FileTime::from_ticks(utc.ticks() - bias * ticks_per_minute);
-}
-
-FileTime local_to_utc(FileTime const& local, int bias)
-{
-    return FileTime::from_ticks(local.ticks() + bias * ticks_per_minute);
 }

@@ -16,13 +16,10 @@ MapiBuffer<SPropValue> get_prop(IMAPIProp* object, ULONG tag, HRESULT& result);
 
 // Logs "error PR_MESSAGE_FLAGS, code" + the result when missing.
 bool get_message_flags(IMessage* message, std::uint32_t& flags);
-// The store's UTC time as local time. Logs "error in get_time_tag " + the tag when missing.
+// The store's UTC time as local time, with the bias in force at that time. Logs "error in get_time_tag " + the tag when missing.
 bool get_time_tag(IMessage* message, ULONG tag, FileTime& time);
 // The text without carriage returns. Logs "error in get_text_tag " + the tag when missing.
 bool get_text_tag(IMessage* message, ULONG tag, std::u16string& text);
 // Sets the named property "SMS:Unicode" (PS_MAPI) to TRUE, made when needed; failures are silent.
 void set_unicode_property(IMessage* message);
 
-// Store time (UTC) and message time (local), by a time-zone bias in minutes.
-FileTime utc_to_local(FileTime const& utc, int bias);
-FileTime local_to_utc(FileTime const& local, int bias);

@@ -26,7 +26,8 @@ std::u16string column_text(SRow const& row, ULONG tag)
     return {};
 }
 
-// The recipients in table order, up to a row that has neither a name nor an address.
+// The recipients in table order, up to a row that has neither a name nor an address. A table
+// that cannot be read is a failure, not the end of the list.
 bool read_recipients(IMessage* message, std::vector<MessageParty>& recipients)
 {
     ComPtr<IMAPITable> table;
@@ -36,7 +37,11 @@ bool read_recipients(IMessage* message, std::vector<MessageParty>& recipients)
     }
     for (;;) {
         RowSet rows;
-        if (table->QueryRows(1, 0, rows.out()) != S_OK || !rows || rows->cRows == 0)
+        if (table->QueryRows(1, 0, rows.out()) != S_OK || !rows) {
+            get_log() << u"QueryRows failed\n";
+            return false;
+        }
+        if (rows->cRows == 0)
             break;
         SRow const& row = rows->aRow[0];
         if (!row.lpProps)
@@ -56,6 +61,33 @@ std::int32_t report_kind_of(std::u16string const& message_class, std::int32_t ot
     if (message_class == u"REPORT.IPM.SMStext.NDR")
         return report_non_delivery;
     return otherwise;
+}
+
+// Every field of the message but its entry id, in the store's order; false at the first one missing.
+bool read_fields(IMessage* item, SmsMessage& message)
+{
+    if (!get_message_flags(item, message.flags) || !get_text_tag(item, PR_SUBJECT, message.body))
+        return false;
+    if (!get_time_tag(item, PR_MESSAGE_DELIVERY_TIME, message.time)
+        && !get_time_tag(item, PR_LAST_MODIFICATION_TIME, message.time))
+        return false;
+
+    if (!is_incoming(message)) {
+        if (!read_recipients(item, message.recipients))
+            return false;
+    } else {
+        // A sender without a name (a message restored into a chat that had none) still has its
+        // number, which is all a chat needs; only a missing address makes it unreadable.
+        if (!get_text_tag(item, PR_SENDER_NAME, message.sender.name))
+            message.sender.name.clear();
+        if (!get_text_tag(item, PR_SENDER_EMAIL_ADDRESS, message.sender.address))
+            return false;
+    }
+
+    std::u16string message_class;
+    if (get_text_tag(item, PR_MESSAGE_CLASS, message_class))
+        message.report_kind = report_kind_of(message_class, message.report_kind);
+    return true;
 }
 
 } // namespace
@@ -84,28 +116,12 @@ bool SmsStore::read_sms(Blob const& entry_id, SmsMessage& message)
         return false;
     }
     message.entry_id = entry_id;
-    if (!get_message_flags(item.get(), message.flags) || !get_text_tag(item.get(), PR_SUBJECT, message.body))
-        return false;
-    if (!get_time_tag(item.get(), PR_MESSAGE_DELIVERY_TIME, message.time)
-        && !get_time_tag(item.get(), PR_LAST_MODIFICATION_TIME, message.time))
-        return false;
-
-    if (!is_incoming(message)) {
-        if (!read_recipients(item.get(), message.recipients))
-            return false;
-    } else {
-        // A sender without a name (a message restored into a chat that had none) still has its
-        // number, which is all a chat needs; only a missing address makes it unreadable.
-        if (!get_text_tag(item.get(), PR_SENDER_NAME, message.sender.name))
-            message.sender.name.clear();
-        if (!get_text_tag(item.get(), PR_SENDER_EMAIL_ADDRESS, message.sender.address))
-            return false;
-    }
-
-    std::u16string message_class;
-    if (get_text_tag(item.get(), PR_MESSAGE_CLASS, message_class))
-        message.report_kind = report_kind_of(message_class, message.report_kind);
-    return true;
+    if (read_fields(item.get(), message))
+        return true;
+    // A message is loaded once it has a peer: one that failed keeps none, so it is read again.
+    message.sender = {};
+    message.recipients.clear();
+    return false;
 }
 
 bool SmsStore::set_sms_read(Blob const& entry_id, bool read)

@@ -83,7 +83,9 @@ public:
     SmsStore(SmsStore const&) = delete;
     SmsStore& operator=(SmsStore const&) = delete;
 
-    // Fills the message from the store; fields filled before a failure keep their values.
+    // Fills the message from the store. On a failure the fields read before it keep their values,
+    // except the sender and the recipients, which are emptied: the message is not loaded
+    // (is_loaded), so it is read again later.
     bool read_sms(Blob const& entry_id, SmsMessage& message);
     bool set_sms_read(Blob const& entry_id, bool read);
     // send_sms on the outbox.

@@ -1,10 +1,12 @@
 // SYSTEMTIME/FILETIME conversion on the proleptic Gregorian calendar, the clocks and the tick count.
 #include "clock.h"
 #include "state.h"
+#include "time_zone.h"
 
 #include <device/control.h>
 #include <device/time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -74,21 +76,7 @@ std::int64_t now_ticks()
     return unix_to_ticks(now.tv_sec, now.tv_nsec);
 }
 
-LONG zone_bias_minutes()
-{
-    auto bias = config_int("time_zone_bias", 0);
-    switch (config_int("time_zone_mode", 0)) {
-    case TIME_ZONE_ID_STANDARD:
-        bias += config_int("time_zone_standard_bias", 0);
-        break;
-    case TIME_ZONE_ID_DAYLIGHT:
-        bias += config_int("time_zone_daylight_bias", 0);
-        break;
-    default:
-        break;
-    }
-    return static_cast<LONG>(bias);
-}
+LONG zone_bias_minutes() { return zone_bias_at(zone_of(config_snapshot()), now_ticks()); }
 
 bool system_to_ticks(const SYSTEMTIME& t, std::int64_t& ticks)
 {
@@ -139,11 +127,32 @@ void device::set_tick_offset(std::uint32_t offset)
         listener();
 }
 
-DWORD GetTickCount()
+namespace {
+
+std::uint64_t host_milliseconds()
 {
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+// While frozen, the host's part of the tick count stays at this value (0: not frozen).
+std::atomic<std::uint64_t> g_frozen_host_ms { 0 };
+
+} // namespace
+
+void device::freeze_tick_count(bool frozen)
+{
+    g_frozen_host_ms = frozen ? std::max<std::uint64_t>(host_milliseconds(), 1) : 0;
+    if (auto listener = detail::g_tick_listener.load())
+        listener();
+}
+
+DWORD GetTickCount()
+{
+    std::uint64_t ms = g_frozen_host_ms.load(std::memory_order_relaxed);
+    if (ms == 0)
+        ms = host_milliseconds();
     return static_cast<DWORD>(ms + device::detail::g_tick_offset.load(std::memory_order_relaxed));
 }
 

@@ -23,7 +23,7 @@ std::int64_t unix_to_ticks(std::int64_t seconds, long nanoseconds);
 bool system_to_ticks(const SYSTEMTIME& time, std::int64_t& ticks);
 bool ticks_to_system(std::int64_t ticks, SYSTEMTIME& time);
 
-// Minutes to add to local time to get UTC (the config's bias plus the bias of the zone's mode).
+// Minutes to add to local time to get UTC now (the zone's bias plus the bias in force now).
 LONG zone_bias_minutes();
 
 // Called after every move of the tick count, so waits on it (the message queues' timers) wake.

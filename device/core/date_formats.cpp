@@ -3,6 +3,7 @@
 #include "locale_profiles.h"
 #include "pictures.h"
 #include "state.h"
+#include "time_zone.h"
 #include "utf.h"
 
 #include <device/control.h>
@@ -123,17 +124,19 @@ DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* info)
     }
     *info = {};
     auto const config = config_snapshot();
-    info->Bias = static_cast<LONG>(config_int(*config, "time_zone_bias", 0));
-    info->StandardBias = static_cast<LONG>(config_int(*config, "time_zone_standard_bias", 0));
-    info->DaylightBias = static_cast<LONG>(config_int(*config, "time_zone_daylight_bias", 0));
+    auto const zone = zone_of(config);
+    info->Bias = zone.bias;
+    info->StandardBias = zone.standard_bias;
+    info->DaylightBias = zone.daylight_bias;
+    info->StandardDate = zone.standard_date;
+    info->DaylightDate = zone.daylight_date;
     auto copy_name = [](std::string const& text, WCHAR (&to)[32]) {
         auto name = to_utf16(text).substr(0, 31);
         name.copy(to, name.size());
     };
     copy_name(config_text(*config, "time_zone_standard_name", "Standard Time"), info->StandardName);
     copy_name(config_text(*config, "time_zone_daylight_name", "Daylight Time"), info->DaylightName);
-    auto mode = config_int(*config, "time_zone_mode", TIME_ZONE_ID_UNKNOWN);
-    return mode == TIME_ZONE_ID_STANDARD || mode == TIME_ZONE_ID_DAYLIGHT ? static_cast<DWORD>(mode) : TIME_ZONE_ID_UNKNOWN;
+    return zone_mode_at(zone, now_ticks());
 }
 
 LANGID GetUserDefaultLangID()

@@ -1,4 +1,6 @@
-// FindFirstFileW / FindNextFileW over a snapshot of one folder, sorted by name.
+// FindFirstFileW / FindNextFileW over a snapshot of one folder, in the folder's own order: the
+// order its entries were made, as the phone's FAT file system keeps them. Nothing is sorted by
+// name.
 #include "find.h"
 
 #include "attributes.h"
@@ -11,8 +13,10 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace device::detail {
 namespace {
@@ -38,6 +42,39 @@ bool wildcard_match(std::u16string_view pattern, std::u16string_view name)
     while (p < pattern.size() && pattern[p] == u'*')
         ++p;
     return p == pattern.size();
+}
+
+// An entry of a host folder with where it stands in the order the entries were made: its birth
+// time, where the host file system keeps one, and then its inode number, which the host hands out
+// in rising order.
+struct FolderEntry {
+    std::u16string name;
+    std::string host;
+    std::int64_t born_seconds { 0 };
+    std::int64_t born_nanoseconds { 0 };
+    std::uint64_t inode { 0 };
+
+    bool operator<(FolderEntry const& other) const
+    {
+        return std::tie(born_seconds, born_nanoseconds, inode) < std::tie(other.born_seconds, other.born_nanoseconds, other.inode);
+    }
+};
+
+// The phone's files and folders only: links, sockets, pipes and devices are not.
+bool read_entry(std::u16string name, std::string host, FolderEntry& entry)
+{
+    struct statx info {};
+    if (::statx(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &info) != 0
+        || !(S_ISREG(info.stx_mode) || S_ISDIR(info.stx_mode)))
+        return false;
+    entry.name = std::move(name);
+    entry.host = std::move(host);
+    if (info.stx_mask & STATX_BTIME) {
+        entry.born_seconds = info.stx_btime.tv_sec;
+        entry.born_nanoseconds = info.stx_btime.tv_nsec;
+    }
+    entry.inode = info.stx_ino;
+    return true;
 }
 
 } // namespace
@@ -117,7 +154,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data)
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(resolved.parent_host.c_str()), ::closedir);
     if (!dir)
         return fail(ERROR_PATH_NOT_FOUND);
-    std::vector<std::pair<std::u16string, std::string>> names;
+    std::vector<FolderEntry> found;
     while (auto* entry = ::readdir(dir.get())) {
         std::string host_name = entry->d_name;
         if (host_name == "." || host_name == "..")
@@ -125,19 +162,13 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data)
         auto name = to_utf16(host_name);
         if (!name_matches(wanted, name))
             continue;
-        struct stat info {};
-        auto host = resolved.parent_host + "/" + host_name;
-        // Links are not the phone's files; nor are sockets, pipes or devices.
-        if (::lstat(host.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
-            continue;
-        names.emplace_back(name, host);
+        FolderEntry read;
+        if (read_entry(std::move(name), resolved.parent_host + "/" + host_name, read))
+            found.push_back(std::move(read));
     }
-    std::sort(names.begin(), names.end(), [](auto const& a, auto const& b) {
-        auto fa = fold(a.first), fb = fold(b.first);
-        return fa != fb ? fa < fb : a.first < b.first;
-    });
-    for (auto const& [name, host] : names)
-        add(host, name);
+    std::sort(found.begin(), found.end());
+    for (auto const& entry : found)
+        add(entry.host, entry.name);
     return start_find(std::move(entries), data);
 }
 

@@ -2,6 +2,8 @@
 // test controls that make a module or an export missing.
 #include "module_table.h"
 
+#include "host_libraries.h"
+
 #include "letter_case.h"
 #include "state.h"
 #include "utf.h"
@@ -65,21 +67,33 @@ HMODULE LoadLibraryW(LPCWSTR path)
         return nullptr;
     }
     auto name = file_name_part(path);
-    auto& s = state();
-    std::lock_guard guard(s.lock);
-    for (std::size_t i = 0; i < k_module_count; ++i) {
-        if (k_module_names[i] == name && !s.removed_modules.count(name)) {
-            ++s.references[i];
-            return handle_of(i);
+    {
+        auto& s = state();
+        std::lock_guard guard(s.lock);
+        for (std::size_t i = 0; i < k_module_count; ++i) {
+            if (k_module_names[i] == name) {
+                if (s.removed_modules.count(name)) {
+                    SetLastError(ERROR_MOD_NOT_FOUND);
+                    return nullptr;
+                }
+                ++s.references[i];
+                return handle_of(i);
+            }
         }
     }
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return nullptr;
+    return load_host_library(path);
 }
 
 BOOL FreeLibrary(HMODULE module)
 {
     auto index = module_index(module);
+    if (index == k_module_count) {
+        if (enter("FreeLibrary")) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        return free_host_library(module) ? TRUE : FALSE;
+    }
     auto& s = state();
     std::lock_guard guard(s.lock);
     if (enter("FreeLibrary") || index == k_module_count || s.references[index] == 0) {
@@ -99,7 +113,9 @@ FARPROC GetProcAddressW(HMODULE module, LPCWSTR name)
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
-    if (index == k_module_count || s.references[index] == 0) {
+    if (index == k_module_count)
+        return host_library_proc(module, name);
+    if (s.references[index] == 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }

@@ -7,18 +7,19 @@
 
 #include <device/registry.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace device::detail {
 namespace {
 
+// The access a key is opened with is ignored, as on the phone: every handle reads and writes.
 class KeyObject final : public HandleObject {
 public:
-    KeyObject(KeyId id, HKEY root, std::u16string path, REGSAM access)
+    KeyObject(KeyId id, HKEY root, std::u16string path)
         : id(id)
         , root(root)
         , path(std::move(path))
-        , access(access)
     {
     }
     bool closes_with_close_handle() const override { return false; }
@@ -26,15 +27,19 @@ public:
     KeyId const id;
     HKEY const root;
     std::u16string const path; // below the root, as stored when opened
-    REGSAM const access;
 };
 
 struct OpenKey {
     KeyId id = 0;
     HKEY root = nullptr;
     std::u16string path;
-    REGSAM access = 0;
 };
+
+// Levels below the root of a stored path ("Software\Quor" is 2).
+std::size_t depth_of(std::u16string const& path)
+{
+    return path.empty() ? 0 : static_cast<std::size_t>(std::count(path.begin(), path.end(), u'\\')) + 1;
+}
 
 bool predefined_index(HKEY key, KeyId& id)
 {
@@ -50,28 +55,23 @@ bool open_key_of(HKEY key, OpenKey& out)
 {
     KeyId root_id = 0;
     if (predefined_index(key, root_id)) {
-        out = { root_id, key, {}, KEY_ALL_ACCESS };
+        out = { root_id, key, {} };
         return true;
     }
     auto object = find_handle_as<KeyObject>(reinterpret_cast<HANDLE>(key));
     if (!object)
         return false;
-    out = { object->id, object->root, object->path, object->access };
+    out = { object->id, object->root, object->path };
     return true;
 }
 
-// The open key of a handle that was opened with the access needed.
-LONG key_with_access(HKEY key, REGSAM needed, OpenKey& out)
-{
-    if (!open_key_of(key, out))
-        return ERROR_INVALID_HANDLE;
-    return (out.access & needed) == needed ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
-}
+// The open key of a handle.
+LONG open_key(HKEY key, OpenKey& out) { return open_key_of(key, out) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE; }
 
 std::u16string_view name_or_default(LPCWSTR name) { return name ? std::u16string_view(name) : std::u16string_view(); }
 
 // Opens or creates sub_key below key and makes a handle of it.
-LONG open_sub_key(HKEY key, LPCWSTR sub_key, bool create, REGSAM access, HKEY* result, bool* created)
+LONG open_sub_key(HKEY key, LPCWSTR sub_key, bool create, HKEY* result, bool* created)
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
@@ -79,13 +79,11 @@ LONG open_sub_key(HKEY key, LPCWSTR sub_key, bool create, REGSAM access, HKEY* r
     OpenKey parent;
     if (!open_key_of(key, parent))
         return ERROR_INVALID_HANDLE;
-    if (create && sub_key && *sub_key && !(parent.access & KEY_CREATE_SUB_KEY))
-        return ERROR_ACCESS_DENIED;
     KeyId id = 0;
-    if (auto error = open_key_path(parent.id, name_or_default(sub_key), create, id, created))
+    if (auto error = open_key_path(parent.id, depth_of(parent.path), name_or_default(sub_key), create, id, created))
         return error;
     auto path = id <= k_root_key_ids ? std::u16string() : key_path(id);
-    *result = reinterpret_cast<HKEY>(add_handle(std::make_shared<KeyObject>(id, parent.root, path, access)));
+    *result = reinterpret_cast<HKEY>(add_handle(std::make_shared<KeyObject>(id, parent.root, path)));
     return ERROR_SUCCESS;
 }
 
@@ -127,23 +125,23 @@ bool registry_key_of(HKEY key, KeyId& root, std::u16string& path)
 
 using namespace device::detail;
 
-LONG RegCreateKeyExW(HKEY key, LPCWSTR sub_key, DWORD, LPWSTR, DWORD, REGSAM access, SECURITY_ATTRIBUTES*,
+LONG RegCreateKeyExW(HKEY key, LPCWSTR sub_key, DWORD, LPWSTR, DWORD, REGSAM, SECURITY_ATTRIBUTES*,
     HKEY* result, DWORD* disposition)
 {
     if (enter("RegCreateKeyExW"))
         return ERROR_ACCESS_DENIED;
     bool created = false;
-    auto error = open_sub_key(key, sub_key, true, access, result, &created);
+    auto error = open_sub_key(key, sub_key, true, result, &created);
     if (error == ERROR_SUCCESS && disposition)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return error;
 }
 
-LONG RegOpenKeyExW(HKEY key, LPCWSTR sub_key, DWORD, REGSAM access, HKEY* result)
+LONG RegOpenKeyExW(HKEY key, LPCWSTR sub_key, DWORD, REGSAM, HKEY* result)
 {
     if (enter("RegOpenKeyExW"))
         return ERROR_FILE_NOT_FOUND;
-    return open_sub_key(key, sub_key, false, access, result, nullptr);
+    return open_sub_key(key, sub_key, false, result, nullptr);
 }
 
 LONG RegCloseKey(HKEY key)
@@ -161,7 +159,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR value, DWORD*, DWORD* type, BYTE* data, 
     if (enter("RegQueryValueExW"))
         return ERROR_FILE_NOT_FOUND;
     OpenKey open;
-    if (auto error = key_with_access(key, KEY_QUERY_VALUE, open))
+    if (auto error = open_key(key, open))
         return error;
     RegistryValue found;
     if (auto error = query_value(open.id, name_or_default(value), found))
@@ -174,7 +172,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR value, DWORD, DWORD type, const BYTE* data
     if (enter("RegSetValueExW"))
         return ERROR_ACCESS_DENIED;
     OpenKey open;
-    if (auto error = key_with_access(key, KEY_SET_VALUE, open))
+    if (auto error = open_key(key, open))
         return error;
     if (!data && size > 0)
         return ERROR_INVALID_PARAMETER;
@@ -190,7 +188,7 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR value)
     if (enter("RegDeleteValueW"))
         return ERROR_ACCESS_DENIED;
     OpenKey open;
-    if (auto error = key_with_access(key, KEY_SET_VALUE, open))
+    if (auto error = open_key(key, open))
         return error;
     auto name = name_or_default(value);
     if (auto error = delete_value(open.id, name))
@@ -208,7 +206,7 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR sub_key)
     if (!open_key_of(key, parent))
         return ERROR_INVALID_HANDLE;
     KeyId id = 0;
-    if (auto error = open_key_path(parent.id, name_or_default(sub_key), false, id, nullptr))
+    if (auto error = open_key_path(parent.id, depth_of(parent.path), name_or_default(sub_key), false, id, nullptr))
         return error;
     if (id <= k_root_key_ids)
         return ERROR_ACCESS_DENIED;
@@ -221,7 +219,7 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* name_chars, DWORD*
     if (enter("RegEnumValueW"))
         return ERROR_NO_MORE_ITEMS;
     OpenKey open;
-    if (auto error = key_with_access(key, KEY_QUERY_VALUE, open))
+    if (auto error = open_key(key, open))
         return error;
     if (!name || !name_chars)
         return ERROR_INVALID_PARAMETER;

@@ -107,11 +107,12 @@ std::shared_ptr<Connection> db() { return registry_connection(); }
 std::vector<std::u16string_view> split_key(std::u16string_view path)
 {
     std::vector<std::u16string_view> parts;
+    if (path.empty())
+        return parts;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == u'\\') {
-            if (i > start)
-                parts.push_back(path.substr(start, i - start));
+            parts.push_back(path.substr(start, i - start));
             start = i + 1;
         }
     }
@@ -189,19 +190,23 @@ bool folded_key_location(Connection& c, KeyId key, KeyId& root, std::u16string& 
     return key >= 1;
 }
 
-RegResult open_key_path(KeyId from, std::u16string_view sub_key, bool create, KeyId& out, bool* created)
+RegResult open_key_path(KeyId from, std::size_t from_depth, std::u16string_view sub_key, bool create, KeyId& out,
+    bool* created)
 {
     auto c = db();
     if (!c)
         return ERROR_REGISTRY_DATABASE;
     if (created)
         *created = false;
-    // Key names are at most 255 characters, as on the platform.
+    // As on the phone: no leading backslash, no empty name, names of at most 255 characters,
+    // and no key nested deeper than 16 levels below its root. Nothing is mended.
     auto parts = split_key(sub_key);
     for (auto part : parts) {
-        if (part.size() > 255)
+        if (part.empty() || part.size() > 255)
             return ERROR_INVALID_PARAMETER;
     }
+    if (from_depth + parts.size() > k_deepest_key)
+        return ERROR_INVALID_PARAMETER;
     // Only a create writes: a plain open takes no write lock.
     std::optional<Transaction> transaction;
     std::optional<ReadSnapshot> snapshot;

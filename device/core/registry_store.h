@@ -30,7 +30,14 @@ constexpr KeyId k_root_key_ids = 4;
 // The outcome of a store operation: ERROR_SUCCESS or the registry error to return.
 using RegResult = LONG;
 
-RegResult open_key_path(KeyId from, std::u16string_view sub_key, bool create, KeyId& out, bool* created);
+// The most levels of keys below a root the phone allows.
+constexpr std::size_t k_deepest_key = 16;
+
+// Opens (or creates) sub_key below the key `from`, which lies `from_depth` levels below its root.
+// ERROR_INVALID_PARAMETER for a sub key that begins with a backslash, has an empty or overlong
+// name, or would lie deeper than k_deepest_key.
+RegResult open_key_path(KeyId from, std::size_t from_depth, std::u16string_view sub_key, bool create, KeyId& out,
+    bool* created);
 bool key_exists(KeyId key);
 // The path of a key below its root ("Software\Quor"), as stored.
 std::u16string key_path(KeyId key);

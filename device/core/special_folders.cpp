@@ -5,7 +5,7 @@
 namespace device::detail {
 
 // Parents come before their children: a new root makes them in this order.
-const SpecialFolder k_special_folders[9] = {
+const SpecialFolder k_special_folders[10] = {
     { CSIDL_PERSONAL, u"\\My Documents" },
     { CSIDL_WINDOWS, u"\\Windows" },
     { CSIDL_STARTMENU, u"\\Windows\\Start Menu" },
@@ -15,6 +15,8 @@ const SpecialFolder k_special_folders[9] = {
     { CSIDL_PROGRAM_FILES, u"\\Program Files" },
     { CSIDL_APPDATA, u"\\Application Data" },
     { -1, u"\\Temp" },
+    // The installer's records of what it installed, and the setup libraries it keeps for removal.
+    { -1, u"\\Windows\\AppMgr" },
 };
 
 std::u16string_view special_folder(int csidl)

@@ -11,7 +11,7 @@ struct SpecialFolder {
 };
 
 // Every folder made by a new root, including those with no CSIDL (csidl -1).
-extern const SpecialFolder k_special_folders[9];
+extern const SpecialFolder k_special_folders[10];
 
 // The path of a CSIDL, or empty when the shell has none.
 std::u16string_view special_folder(int csidl);

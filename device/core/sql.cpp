@@ -215,15 +215,26 @@ std::string Query::text(int column) const
 Transaction::Transaction(Connection& connection)
     : m_connection(connection)
     , m_guard(connection.lock())
+    , m_nested(connection.m_transactions > 0)
 {
     // A read-only connection has no write lock to take; its writes fail on their own.
-    m_active = Query(m_connection, m_connection.read_only() ? "BEGIN" : "BEGIN IMMEDIATE").run();
+    const char* begin = m_connection.read_only() ? "BEGIN" : "BEGIN IMMEDIATE";
+    m_active = Query(m_connection, m_nested ? "SAVEPOINT nested" : begin).run();
+    if (m_active)
+        ++m_connection.m_transactions;
 }
 
 Transaction::~Transaction()
 {
-    if (m_active)
+    if (!m_active)
+        return;
+    if (m_nested) {
+        Query(m_connection, "ROLLBACK TO nested").run();
+        Query(m_connection, "RELEASE nested").run();
+    } else {
         Query(m_connection, "ROLLBACK").run();
+    }
+    --m_connection.m_transactions;
 }
 
 bool Transaction::commit()
@@ -231,9 +242,15 @@ bool Transaction::commit()
     if (!m_active)
         return false;
     m_active = false;
-    if (Query(m_connection, "COMMIT").run())
+    --m_connection.m_transactions;
+    if (Query(m_connection, m_nested ? "RELEASE nested" : "COMMIT").run())
         return true;
-    Query(m_connection, "ROLLBACK").run();
+    if (m_nested) {
+        Query(m_connection, "ROLLBACK TO nested").run();
+        Query(m_connection, "RELEASE nested").run();
+    } else {
+        Query(m_connection, "ROLLBACK").run();
+    }
     return false;
 }
 

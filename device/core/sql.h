@@ -80,17 +80,22 @@ public:
 
 private:
     friend class Query;
+    friend class Transaction;
     Connection(sqlite3* db, bool read_only) : m_db(db), m_read_only(read_only) { }
     sqlite3_stmt* statement(const char* sql);
 
     sqlite3* m_db { nullptr };
     bool m_read_only { false };
     std::recursive_mutex m_lock;
+    // Transactions open on this connection; an inner one is a savepoint of the outer.
+    int m_transactions { 0 };
     // Keyed by the address of the statement's text, which is always a literal.
     std::unordered_map<const char*, sqlite3_stmt*> m_statements;
 };
 
-// BEGIN IMMEDIATE (the write lock, waited for with the busy timeout) ... COMMIT.
+// BEGIN IMMEDIATE (the write lock, waited for with the busy timeout) ... COMMIT. Inside another
+// transaction of the connection it is a savepoint: its commit keeps its changes for the outer
+// one, which alone makes them durable; a rollback undoes only its own.
 class Transaction {
 public:
     explicit Transaction(Connection& connection);
@@ -104,6 +109,7 @@ public:
 private:
     Connection& m_connection;
     std::lock_guard<std::recursive_mutex> m_guard;
+    bool m_nested { false };
     bool m_active { false };
 };
 

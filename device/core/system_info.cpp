@@ -1,5 +1,6 @@
 // System parameters and the running program's own path.
 #include "host_errors.h"
+#include "host_libraries.h"
 #include "module_table.h"
 #include "state.h"
 #include "utf.h"
@@ -28,6 +29,8 @@ ModulePath& module_path()
     return instance;
 }
 
+} // namespace
+
 std::u16string program_path()
 {
     auto& m = module_path();
@@ -38,6 +41,8 @@ std::u16string program_path()
         return to_utf16(env);
     return std::u16string(k_default_module);
 }
+
+namespace {
 
 // Copies text and its terminator into a buffer of `chars` units; false when it does not fit
 // (the buffer then holds as much as fits, terminated).
@@ -77,11 +82,12 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR out, DWORD chars)
         path = program_path();
     } else {
         auto index = module_index(module);
-        if (index >= k_module_count) {
+        if (index < k_module_count) {
+            path = u"\\Windows\\" + std::u16string(k_module_names[index]);
+        } else if (!host_library_path(module, path)) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return 0;
         }
-        path = u"\\Windows\\" + std::u16string(k_module_names[index]);
     }
     if (!copy_terminated(path, out, chars)) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);

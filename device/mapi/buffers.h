@@ -10,6 +10,10 @@ namespace device::mapi {
 // when memory runs out.
 void* allocate_buffer(std::size_t size);
 
+// Frees a buffer of allocate_buffer; false (and nothing read or freed) for any other pointer,
+// including one already freed.
+bool free_buffer(void* buffer);
+
 std::uint64_t live_buffers();
 
 } // namespace device::mapi

@@ -27,7 +27,11 @@ public:
             return MAPI_E_CALL_FAILED;
         if (!table)
             return MAPI_E_INVALID_PARAMETER;
-        *table = new ContentsTable(FolderContents(m_db, m_folder.id));
+        *table = nullptr;
+        auto snapshot = m_db->snapshot();
+        if (!snapshot)
+            return MAPI_E_CALL_FAILED;
+        *table = new ContentsTable(FolderContents(m_db, m_folder.id, *snapshot));
         return S_OK;
     }
 
@@ -38,6 +42,9 @@ public:
         if (!message)
             return MAPI_E_INVALID_PARAMETER;
         *message = nullptr;
+        // Asked first, so that an interface the message lacks leaves nothing behind.
+        if (iid && !message_implements(*iid))
+            return MAPI_E_INTERFACE_NOT_SUPPORTED;
         // The store stamps every new message with its creation time.
         PropList props { Prop::integer(PR_LAST_MODIFICATION_TIME, detail::now_ticks()) };
         auto id = m_db->create_message(m_folder.id, props);
@@ -59,8 +66,10 @@ public:
                 ids.push_back(ref->id);
         }
         auto deleted = m_db->delete_messages(m_folder.id, ids);
-        if (deleted && m_db->sms_inbox() == m_folder.id)
-            publish_unread_count(*m_db);
+        if (deleted && m_db->sms_inbox() == m_folder.id) {
+            if (HRESULT result = publish_unread_count(*m_db); FAILED(result))
+                return result;
+        }
         return deleted == messages->cValues ? S_OK : MAPI_W_PARTIAL_COMPLETION;
     }
 

@@ -44,18 +44,23 @@ public:
             return MAPI_E_CALL_FAILED;
         if (!table)
             return MAPI_E_INVALID_PARAMETER;
+        *table = nullptr;
         // The recipients read with the message fill its first table; a later one reads them anew.
-        auto rows = m_recipients ? std::move(*m_recipients) : m_db->recipients(m_id);
+        auto rows = m_recipients ? std::move(m_recipients) : m_db->recipients(m_id);
         m_recipients.reset();
-        *table = new RowTable(RowList(std::move(rows)));
+        if (!rows)
+            return MAPI_E_CALL_FAILED;
+        *table = new RowTable(RowList(std::move(*rows)));
         return S_OK;
     }
 
+    // As on the phone: MODRECIP_ADD replaces the whole list with the one given, whatever other
+    // flags come with it; without it nothing is supported.
     HRESULT ModifyRecipients(ULONG flags, ADRLIST* list) override
     {
         if (detail::enter("IMessage::ModifyRecipients"))
             return MAPI_E_CALL_FAILED;
-        if (flags != MODRECIP_ADD)
+        if (!(flags & MODRECIP_ADD))
             return MAPI_E_NO_SUPPORT;
         if (!list)
             return MAPI_E_INVALID_PARAMETER;
@@ -67,7 +72,7 @@ public:
                 return MAPI_E_INVALID_PARAMETER;
             entries.push_back(std::move(*props));
         }
-        if (!m_db->add_recipients(m_id, entries))
+        if (!m_db->set_recipients(m_id, entries))
             return MAPI_E_NOT_FOUND;
         m_recipients.reset();
         return S_OK;
@@ -81,7 +86,7 @@ public:
     }
 
 private:
-    bool implements(REFIID iid) const override { return one_of(iid, { &IID_IMessage, &IID_IMAPIProp }); }
+    bool implements(REFIID iid) const override { return message_implements(iid); }
 
     PropList const& properties() override { return m_props; }
 
@@ -98,7 +103,7 @@ private:
             put_prop(m_props, std::move(prop));
         }
         if (flags_changed && m_db->sms_inbox() == m_folder)
-            publish_unread_count(*m_db);
+            return publish_unread_count(*m_db);
         return S_OK;
     }
 
@@ -109,6 +114,11 @@ private:
 };
 
 } // namespace
+
+bool message_implements(REFIID iid)
+{
+    return iid == IID_IMessage || iid == IID_IMAPIProp;
+}
 
 IMessage* make_message(std::shared_ptr<MessageDb> db, MessageRecord message)
 {

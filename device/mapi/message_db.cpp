@@ -1,5 +1,6 @@
 #include "message_db.h"
 
+#include "../core/root_database.h"
 #include "../core/state.h"
 
 #include <algorithm>
@@ -26,10 +27,18 @@ CREATE TABLE IF NOT EXISTS props(
 CREATE TABLE IF NOT EXISTS recipients(
     message INTEGER NOT NULL, position INTEGER NOT NULL, seq INTEGER NOT NULL, tag INTEGER NOT NULL,
     value, PRIMARY KEY(message, position, seq)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS placements(
+    id INTEGER PRIMARY KEY AUTOINCREMENT, message INTEGER NOT NULL, folder INTEGER NOT NULL, until INTEGER);
+CREATE INDEX IF NOT EXISTS placements_by_folder ON placements(folder, message, until);
+CREATE INDEX IF NOT EXISTS placements_by_end ON placements(folder, until);
+CREATE INDEX IF NOT EXISTS placements_current ON placements(message) WHERE until IS NULL;
 CREATE TABLE IF NOT EXISTS named_props(
     id INTEGER PRIMARY KEY AUTOINCREMENT, guid BLOB NOT NULL, kind INTEGER NOT NULL, name BLOB NOT NULL,
     UNIQUE(guid, kind, name));
 )";
+
+// A store laid out before placements were kept gets one for every message it holds.
+constexpr std::int64_t k_layout_version = 1;
 
 constexpr ULONG k_first_named_id = 0x8000;
 constexpr ULONG k_last_named_id = 0xFFFE;
@@ -45,20 +54,6 @@ constexpr FolderSeed k_folders[] = {
     { FolderRole::drafts, u"Drafts" },
     { FolderRole::outbox, u"Outbox" },
 };
-
-// The process's database, dropped when the root changes; objects still using it keep it alive.
-struct Cache {
-    std::mutex lock;
-    bool hooked { false };
-    std::string root;
-    std::shared_ptr<MessageDb> db;
-};
-
-Cache& cache()
-{
-    static Cache instance;
-    return instance;
-}
 
 void bind_value(Query& query, int index, Prop const& prop)
 {
@@ -139,32 +134,7 @@ std::optional<FolderRole> folder_role_from_name(std::string const& name)
 
 std::shared_ptr<MessageDb> MessageDb::current()
 {
-    auto& state = cache();
-    std::lock_guard guard(state.lock);
-    if (!state.hooked) {
-        state.hooked = true;
-        detail::on_root_change([] {
-            auto& state = cache();
-            std::lock_guard guard(state.lock);
-            state.db.reset();
-            state.root.clear();
-        });
-    }
-    auto root = detail::current_root();
-    if (root.empty())
-        return nullptr;
-    if (state.db && state.root == root)
-        return state.db;
-    state.db.reset();
-    auto connection = Connection::open(detail::system_dir() + "/messages.db");
-    if (!connection)
-        return nullptr;
-    auto db = std::make_shared<MessageDb>(std::move(connection));
-    if (!db->layout())
-        return nullptr;
-    state.db = db;
-    state.root = root;
-    return db;
+    return detail::root_database<MessageDb>("messages.db", [](MessageDb& db) { return db.layout(); });
 }
 
 bool MessageDb::layout()
@@ -174,6 +144,17 @@ bool MessageDb::layout()
     Transaction transaction(*m_connection);
     if (!transaction.active())
         return false;
+    {
+        Query version(*m_connection, "PRAGMA user_version");
+        if (!version.step())
+            return false;
+        if (version.integer(0) < k_layout_version) {
+            Query placed(*m_connection, "INSERT INTO placements(message, folder) SELECT id, folder FROM messages ORDER BY id");
+            Query mark(*m_connection, "PRAGMA user_version = 1");
+            if (!placed.run() || !mark.run())
+                return false;
+        }
+    }
     {
         Query existing(*m_connection, "SELECT COUNT(*) FROM stores");
         if (!existing.step())
@@ -312,59 +293,78 @@ std::optional<MessageRecord> MessageDb::message(std::int64_t id)
     return record;
 }
 
-std::int64_t MessageDb::newest_message_id()
+std::optional<std::int64_t> MessageDb::snapshot()
 {
-    // The AUTOINCREMENT counter, which also covers deleted messages.
-    Query query(*m_connection, "SELECT seq FROM sqlite_sequence WHERE name = 'messages'");
-    return query.step() ? query.integer(0) : 0;
-}
-
-std::optional<MessageDb::Version> MessageDb::version()
-{
-    Query query(*m_connection, "PRAGMA data_version");
-    if (!query.step())
+    // The AUTOINCREMENT counter of the placements, which every arrival, move and delete advances.
+    Query query(*m_connection, "SELECT seq FROM sqlite_sequence WHERE name = 'placements'");
+    if (query.step())
+        return query.integer(0);
+    if (query.failed())
         return std::nullopt;
-    return Version { query.integer(0), m_connection->total_changes() };
+    return 0;
 }
 
-std::int64_t MessageDb::count_messages(std::int64_t folder, std::int64_t newest)
+std::int64_t MessageDb::count_messages(std::int64_t folder, std::int64_t snapshot)
 {
-    // A poll asks the same counts of an unchanged store again and again: a count is kept until
-    // the database moves, which one small query tells. The version is read before counting, so a
-    // commit in between makes the next call count again.
+    // What a folder held at a moment never changes, so a count is kept for as long as the next
+    // table is made at the same moment: a poll of an unchanged store counts nothing.
     std::lock_guard guard(m_connection->lock());
-    auto now = version();
     auto kept = std::find_if(m_counts.begin(), m_counts.end(), [&](auto const& c) { return c.folder == folder; });
-    if (now && kept != m_counts.end() && kept->newest == newest && kept->version == *now)
+    if (kept != m_counts.end() && kept->snapshot == snapshot)
         return kept->count;
-    // All of the folder less the few that came after the snapshot: the first count reads the
-    // folder's index alone, the second only the newest entries.
+    // The messages still there that came before the moment, and those that came before it and
+    // left after it: each count reads one range of an index.
     Query query(*m_connection,
-        "SELECT (SELECT COUNT(*) FROM messages WHERE folder = ?1) "
-        "- (SELECT COUNT(*) FROM messages WHERE folder = ?1 AND id > ?2)");
-    if (!query.bind(1, folder).bind(2, newest).step())
+        "SELECT (SELECT COUNT(*) FROM placements WHERE folder = ?1 AND until IS NULL AND id <= ?2) "
+        "+ (SELECT COUNT(*) FROM placements WHERE folder = ?1 AND until > ?2 AND id <= ?2)");
+    if (!query.bind(1, folder).bind(2, snapshot).step())
         return -1;
-    std::int64_t count = query.integer(0);
-    if (now) {
-        FolderCount counted { folder, newest, count, *now };
-        if (kept != m_counts.end())
-            *kept = counted;
-        else
-            m_counts.push_back(counted);
-    }
-    return count;
+    FolderCount counted { folder, snapshot, query.integer(0) };
+    if (kept != m_counts.end())
+        *kept = counted;
+    else
+        m_counts.push_back(counted);
+    return counted.count;
 }
 
-std::vector<std::int64_t> MessageDb::message_ids(std::int64_t folder, std::int64_t newest, std::int64_t after,
-    std::int64_t skip, std::int64_t limit)
+std::optional<std::vector<std::int64_t>> MessageDb::message_ids(std::int64_t folder, std::int64_t snapshot,
+    std::int64_t after, std::int64_t skip, std::int64_t limit)
 {
+    if (detail::enter("messages.db:message_ids"))
+        return std::nullopt;
     std::vector<std::int64_t> ids;
     Query query(*m_connection,
-        "SELECT id FROM messages WHERE folder = ?1 AND id > ?2 AND id <= ?3 ORDER BY id LIMIT ?4 OFFSET ?5");
-    query.bind(1, folder).bind(2, after).bind(3, newest).bind(4, limit).bind(5, skip);
+        "SELECT message FROM placements WHERE folder = ?1 AND message > ?2 AND id <= ?3 "
+        "AND (until IS NULL OR until > ?3) ORDER BY message LIMIT ?4 OFFSET ?5");
+    query.bind(1, folder).bind(2, after).bind(3, snapshot).bind(4, limit).bind(5, skip);
     while (query.step())
         ids.push_back(query.integer(0));
+    if (query.failed())
+        return std::nullopt;
     return ids;
+}
+
+bool MessageDb::place(std::int64_t message, std::optional<std::int64_t> folder)
+{
+    // The moment of the change is the new placement's id, or for a delete the next value of the
+    // same counter; the message's current placement ends there.
+    std::int64_t moment = 0;
+    if (folder) {
+        Query insert(*m_connection, "INSERT INTO placements(message, folder) VALUES(?1, ?2)");
+        if (!insert.bind(1, message).bind(2, *folder).run())
+            return false;
+        moment = m_connection->last_insert_id();
+    } else {
+        Query advance(*m_connection, "UPDATE sqlite_sequence SET seq = seq + 1 WHERE name = 'placements'");
+        if (!advance.run())
+            return false;
+        auto now = snapshot();
+        if (!now)
+            return false;
+        moment = *now;
+    }
+    Query end(*m_connection, "UPDATE placements SET until = ?2 WHERE message = ?1 AND until IS NULL AND id <> ?2");
+    return end.bind(1, message).bind(2, moment).run();
 }
 
 bool MessageDb::write_props(std::int64_t message, PropList const& props)
@@ -395,7 +395,7 @@ std::optional<std::int64_t> MessageDb::create_message(std::int64_t folder, PropL
     if (!insert.bind(1, folder).run())
         return std::nullopt;
     std::int64_t id = m_connection->last_insert_id();
-    if (!write_props(id, props) || !transaction.commit())
+    if (!place(id, folder) || !write_props(id, props) || !transaction.commit())
         return std::nullopt;
     return id;
 }
@@ -413,43 +413,46 @@ bool MessageDb::set_props(std::int64_t message, PropList const& props)
     return write_props(message, props) && transaction.commit();
 }
 
-std::vector<PropList> MessageDb::recipients(std::int64_t message)
+std::optional<std::vector<PropList>> MessageDb::recipients(std::int64_t message)
 {
+    if (detail::enter("messages.db:recipients"))
+        return std::nullopt;
     std::vector<RecipientValue> values;
     Query query(*m_connection,
         "SELECT position, seq, tag, value FROM recipients WHERE message = ?1 ORDER BY position, seq");
     query.bind(1, message);
     while (query.step())
         values.push_back({ query.integer(0), query.integer(1), read_value(query, 2, 3) });
+    if (query.failed())
+        return std::nullopt;
     return recipient_rows(std::move(values));
 }
 
-bool MessageDb::add_recipients(std::int64_t message, std::vector<PropList> const& entries)
+bool MessageDb::set_recipients(std::int64_t message, std::vector<PropList> const& entries)
 {
     Transaction transaction(*m_connection);
     if (!transaction.active())
         return false;
-    std::int64_t next = 0;
     {
         Query exists(*m_connection, "SELECT 1 FROM messages WHERE id = ?1");
         if (!exists.bind(1, message).step())
             return false;
-        Query last(*m_connection, "SELECT COALESCE(MAX(position) + 1, 0) FROM recipients WHERE message = ?1");
-        if (!last.bind(1, message).step())
+        Query clear(*m_connection, "DELETE FROM recipients WHERE message = ?1");
+        if (!clear.bind(1, message).run())
             return false;
-        next = last.integer(0);
     }
+    std::int64_t position = 0;
     for (auto const& entry : entries) {
         std::int64_t seq = 0;
         for (auto const& prop : entry) {
             Query insert(*m_connection,
                 "INSERT INTO recipients(message, position, seq, tag, value) VALUES(?1, ?2, ?3, ?4, ?5)");
-            insert.bind(1, message).bind(2, next).bind(3, seq++).bind(4, static_cast<std::int64_t>(prop.tag));
+            insert.bind(1, message).bind(2, position).bind(3, seq++).bind(4, static_cast<std::int64_t>(prop.tag));
             bind_value(insert, 5, prop);
             if (!insert.run())
                 return false;
         }
-        ++next;
+        ++position;
     }
     return transaction.commit();
 }
@@ -468,7 +471,7 @@ std::size_t MessageDb::delete_messages(std::int64_t folder, std::vector<std::int
             continue;
         Query props(*m_connection, "DELETE FROM props WHERE message = ?1");
         Query recipients(*m_connection, "DELETE FROM recipients WHERE message = ?1");
-        if (!props.bind(1, id).run() || !recipients.bind(1, id).run())
+        if (!props.bind(1, id).run() || !recipients.bind(1, id).run() || !place(id, std::nullopt))
             return 0;
         ++deleted;
     }
@@ -489,7 +492,21 @@ bool MessageDb::move_message(std::int64_t message, std::int64_t folder, PropList
     Query move(*m_connection, "UPDATE messages SET folder = ?2, submitted = 0 WHERE id = ?1");
     if (!move.bind(1, message).bind(2, folder).run() || m_connection->changes() == 0)
         return false;
-    return write_props(message, props) && transaction.commit();
+    return place(message, folder) && write_props(message, props) && transaction.commit();
+}
+
+bool MessageDb::send_submitted(std::int64_t message, std::int64_t outbox, std::int64_t sent, PropList const& props)
+{
+    Transaction transaction(*m_connection);
+    if (!transaction.active())
+        return false;
+    // Only while it is still a submitted message of the outbox: of several transports that see
+    // it, the first to get here sends it and the others find it gone.
+    Query move(*m_connection,
+        "UPDATE messages SET folder = ?3, submitted = 0 WHERE id = ?1 AND folder = ?2 AND submitted = 1");
+    if (!move.bind(1, message).bind(2, outbox).bind(3, sent).run() || m_connection->changes() == 0)
+        return false;
+    return place(message, sent) && write_props(message, props) && transaction.commit();
 }
 
 std::vector<std::int64_t> MessageDb::submitted_messages(std::int64_t folder)
@@ -502,10 +519,14 @@ std::vector<std::int64_t> MessageDb::submitted_messages(std::int64_t folder)
     return ids;
 }
 
-std::int64_t MessageDb::count_unread(std::int64_t folder)
+std::optional<std::int64_t> MessageDb::count_unread(std::int64_t folder)
 {
+    if (detail::enter("messages.db:count_unread"))
+        return std::nullopt;
     Query query(*m_connection, "SELECT COUNT(*) FROM messages WHERE folder = ?1 AND unread = 1");
-    return query.bind(1, folder).step() ? query.integer(0) : 0;
+    if (!query.bind(1, folder).step())
+        return std::nullopt;
+    return query.integer(0);
 }
 
 std::optional<ULONG> MessageDb::named_property(GUID const& set, ULONG kind, std::vector<std::uint8_t> const& name, bool create)

@@ -79,57 +79,57 @@ public:
 
     // The message with its properties and recipients, read together.
     std::optional<MessageRecord> message(std::int64_t id);
-    // The highest message id given so far: a table's snapshot sees the messages up to it.
-    std::int64_t newest_message_id();
-    std::int64_t count_messages(std::int64_t folder, std::int64_t newest);
-    // Ids of the folder's messages up to `newest` in id order: those after `after`, less the
-    // first `skip` of them, at most `limit`.
-    std::vector<std::int64_t> message_ids(std::int64_t folder, std::int64_t newest, std::int64_t after,
-        std::int64_t skip, std::int64_t limit);
+    // The store's moment now. Every arrival, move and delete is a later moment, and what a folder
+    // held at a moment stays known, so a table made at it is a true snapshot.
+    std::optional<std::int64_t> snapshot();
+    // The messages the folder held at the snapshot; -1 on failure.
+    std::int64_t count_messages(std::int64_t folder, std::int64_t snapshot);
+    // Ids of the messages the folder held at the snapshot, in id order: those after `after`, less
+    // the first `skip` of them, at most `limit`. None when the store cannot be read.
+    std::optional<std::vector<std::int64_t>> message_ids(std::int64_t folder, std::int64_t snapshot,
+        std::int64_t after, std::int64_t skip, std::int64_t limit);
 
     std::optional<std::int64_t> create_message(std::int64_t folder, PropList const& props);
     // Writes the properties of an existing message (in one transaction); false when it is gone.
     bool set_props(std::int64_t message, PropList const& props);
     // The recipients in order, each as a row of the recipient table: PR_ROWID with its row
-    // number, then its properties.
-    std::vector<PropList> recipients(std::int64_t message);
-    bool add_recipients(std::int64_t message, std::vector<PropList> const& entries);
+    // number, then its properties. None when the store cannot be read.
+    std::optional<std::vector<PropList>> recipients(std::int64_t message);
+    // Replaces the whole recipient list.
+    bool set_recipients(std::int64_t message, std::vector<PropList> const& entries);
     // Deletes those of the ids that are messages of the folder; the number deleted.
     std::size_t delete_messages(std::int64_t folder, std::vector<std::int64_t> const& ids);
     bool submit(std::int64_t message);
     // Moves a message to another folder, clearing its submission, and writes the properties.
     bool move_message(std::int64_t message, std::int64_t folder, PropList const& props);
+    // Moves a message from the outbox to sent items and writes the properties, in one transaction,
+    // only while it is still a submitted message of the outbox; false when it is not (another
+    // transport sent it) or the store cannot be written.
+    bool send_submitted(std::int64_t message, std::int64_t outbox, std::int64_t sent, PropList const& props);
     std::vector<std::int64_t> submitted_messages(std::int64_t folder);
-    // Messages of the folder whose PR_MESSAGE_FLAGS lack MSGFLAG_READ.
-    std::int64_t count_unread(std::int64_t folder);
+    // Messages of the folder whose PR_MESSAGE_FLAGS lack MSGFLAG_READ; none on failure.
+    std::optional<std::int64_t> count_unread(std::int64_t folder);
 
     // The property id of a name (0x8000 and up), made when `create` is set; none when unknown.
     std::optional<ULONG> named_property(GUID const& set, ULONG kind, std::vector<std::uint8_t> const& name, bool create);
 
 private:
-    // Where the database stands: a commit of another connection moves PRAGMA data_version, a
-    // row changed by this one moves its total of changes.
-    struct Version {
-        std::int64_t data { 0 };
-        std::int64_t changes { 0 };
-        bool operator==(Version const& other) const { return data == other.data && changes == other.changes; }
-    };
     struct FolderCount {
         std::int64_t folder { 0 };
-        std::int64_t newest { 0 };
+        std::int64_t snapshot { 0 };
         std::int64_t count { 0 };
-        Version version;
     };
 
     bool layout();
     bool write_props(std::int64_t message, PropList const& props);
+    // Ends the message's placement now and, unless it is deleted, starts one in `folder`.
+    bool place(std::int64_t message, std::optional<std::int64_t> folder);
     std::vector<FolderRecord> const& folders();
-    std::optional<Version> version();
 
     std::unique_ptr<Connection> m_connection;
     std::vector<FolderRecord> m_folders;
     std::optional<std::int64_t> m_sms_inbox;
-    // The last count of each folder, good while the database stays where it was.
+    // The last count of each folder, good for tables made at the same moment.
     std::vector<FolderCount> m_counts;
 };
 

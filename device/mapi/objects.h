@@ -13,9 +13,13 @@ namespace device::mapi {
 IMsgStore* make_store(std::shared_ptr<MessageDb> db, StoreRecord store);
 IMAPIFolder* make_folder(std::shared_ptr<MessageDb> db, FolderRecord folder);
 IMessage* make_message(std::shared_ptr<MessageDb> db, MessageRecord message);
+// The interface ids a message answers besides IID_IUnknown.
+bool message_implements(REFIID iid);
 
 // Sets "Count" under HKEY_CURRENT_USER\System\State\Messages\SMS\Unread to the number of unread
 // messages in the SMS store's inbox, when it differs. Called after every change of that inbox.
-void publish_unread_count(MessageDb& db);
+// S_OK, or MAPI_E_CALL_FAILED with Count untouched when the inbox cannot be counted or the
+// registry cannot be written.
+HRESULT publish_unread_count(MessageDb& db);
 
 } // namespace device::mapi

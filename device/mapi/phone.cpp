@@ -100,9 +100,8 @@ EntryIdBytes deliver_sms(std::u16string const& from, std::u16string const& name,
         return {};
     auto ticks = time_ms ? detail::k_unix_epoch_ticks + *time_ms * k_ticks_per_ms : detail::now_ticks();
     auto id = db->create_message(*inbox, incoming_props({ name, from }, text, k_sms_class, ticks));
-    if (!id)
+    if (!id || FAILED(publish_unread_count(*db)))
         return {};
-    publish_unread_count(*db);
     return make_entry_id(EntryKind::message, *id);
 }
 
@@ -118,26 +117,37 @@ std::optional<TransportResult> run_transport(bool reports)
         return std::nullopt;
     TransportResult result;
     for (auto id : db->submitted_messages(*outbox)) {
+        // The message is read, sent and reported on in one transaction: another transport that
+        // sent it first leaves it out of Outbox, and this one then neither sends nor reports it.
+        Transaction transaction(db->connection());
+        if (!transaction.active())
+            continue;
         auto message = db->message(id);
         if (!message)
             continue;
         auto now = detail::now_ticks();
         auto flags = number_of(message->props, PR_MESSAGE_FLAGS) & ~std::int64_t(MSGFLAG_UNSENT);
-        if (!db->move_message(id, *sent,
+        if (!db->send_submitted(id, *outbox, *sent,
                 { Prop::integer(PR_MESSAGE_FLAGS, flags), Prop::integer(PR_LAST_MODIFICATION_TIME, now) }))
             continue;
-        result.sent.push_back(make_entry_id(EntryKind::message, id));
-        if (!reports || number_of(message->props, PR_PROOF_OF_DELIVERY_REQUESTED) == 0)
-            continue;
-        for (auto const& recipient : parties(message->recipients)) {
-            auto report = db->create_message(*inbox,
-                incoming_props(recipient, u"Message to " + recipient.address + u" delivered", k_report_class, now));
-            if (report)
-                result.reports.push_back(make_entry_id(EntryKind::message, *report));
+        std::vector<EntryIdBytes> made;
+        bool reported = true;
+        if (reports && number_of(message->props, PR_PROOF_OF_DELIVERY_REQUESTED) != 0) {
+            for (auto const& recipient : parties(message->recipients)) {
+                auto report = db->create_message(*inbox,
+                    incoming_props(recipient, u"Message to " + recipient.address + u" delivered", k_report_class, now));
+                reported = reported && report;
+                if (report)
+                    made.push_back(make_entry_id(EntryKind::message, *report));
+            }
         }
+        if (!reported || !transaction.commit())
+            continue;
+        result.sent.push_back(make_entry_id(EntryKind::message, id));
+        result.reports.insert(result.reports.end(), made.begin(), made.end());
     }
-    if (!result.reports.empty())
-        publish_unread_count(*db);
+    if (!result.reports.empty() && FAILED(publish_unread_count(*db)))
+        return std::nullopt;
     return result;
 }
 
@@ -155,11 +165,15 @@ std::optional<std::vector<StoredSms>> list_sms(std::string const& folder)
         return std::nullopt;
     std::vector<StoredSms> result;
     auto everything = std::numeric_limits<std::int64_t>::max();
+    auto now = db->snapshot();
+    if (!now)
+        return std::nullopt;
     for (auto role : roles) {
         auto id = sms_folder(*db, role);
-        if (!id)
+        auto ids = id ? db->message_ids(*id, *now, 0, 0, everything) : std::nullopt;
+        if (!ids)
             return std::nullopt;
-        for (auto message_id : db->message_ids(*id, everything, 0, 0, everything)) {
+        for (auto message_id : *ids) {
             if (auto record = db->message(message_id))
                 result.push_back(stored_sms(role, *record));
         }

@@ -30,7 +30,7 @@ bool move_sms(EntryIdBytes const& entry_id, std::string const& folder)
         return false;
     auto inbox = db->sms_inbox();
     if (inbox && (*inbox == message->folder || *inbox == *target))
-        publish_unread_count(*db);
+        return SUCCEEDED(publish_unread_count(*db));
     return true;
 }
 

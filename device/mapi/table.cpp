@@ -49,9 +49,9 @@ HRESULT Table<Source>::QueryRows(LONG count, ULONG, SRowSet** rows)
     if (!rows || count < 0)
         return MAPI_E_INVALID_PARAMETER;
     *rows = nullptr;
-    SRowSet* read = m_source.read(m_position, static_cast<ULONG>(count));
-    if (!read)
-        return MAPI_E_NOT_ENOUGH_MEMORY;
+    SRowSet* read = nullptr;
+    if (HRESULT result = m_source.read(m_position, static_cast<ULONG>(count), &read); FAILED(result))
+        return result;
     // A test can break the entry id of the first row a query gives.
     if (read->cRows > 0 && read->aRow[0].cValues > 0 && read->aRow[0].lpProps[0].ulPropTag == PR_ENTRYID
         && detail::enter("IMAPITable::PR_ENTRYID")) {
@@ -64,32 +64,30 @@ HRESULT Table<Source>::QueryRows(LONG count, ULONG, SRowSet** rows)
     return S_OK;
 }
 
-SRowSet* RowList::read(ULONG position, ULONG count)
+HRESULT RowList::read(ULONG position, ULONG count, SRowSet** rows)
 {
     std::size_t first = std::min<std::size_t>(position, m_rows.size());
-    std::size_t rows = std::min<std::size_t>(count, m_rows.size() - first);
-    return pack_rows(m_rows.data() + first, rows);
+    std::size_t taken = std::min<std::size_t>(count, m_rows.size() - first);
+    *rows = pack_rows(m_rows.data() + first, taken);
+    return *rows ? S_OK : MAPI_E_NOT_ENOUGH_MEMORY;
 }
 
-FolderContents::FolderContents(std::shared_ptr<MessageDb> db, std::int64_t folder)
-    : m_db(std::move(db))
-    , m_folder(folder)
-{
-    m_newest = m_db->newest_message_id();
-}
+std::int64_t FolderContents::count() { return m_db->count_messages(m_folder, m_snapshot); }
 
-std::int64_t FolderContents::count() { return m_db->count_messages(m_folder, m_newest); }
-
-SRowSet* FolderContents::read(ULONG position, ULONG count)
+HRESULT FolderContents::read(ULONG position, ULONG count, SRowSet** rows)
 {
-    auto ids = m_continues ? m_db->message_ids(m_folder, m_newest, m_last_id, 0, count)
-                           : m_db->message_ids(m_folder, m_newest, 0, position, count);
-    SRowSet* rows = pack_entry_id_rows(EntryKind::message, ids);
-    if (rows && !ids.empty()) {
+    auto ids = m_continues ? m_db->message_ids(m_folder, m_snapshot, m_last_id, 0, count)
+                           : m_db->message_ids(m_folder, m_snapshot, 0, position, count);
+    if (!ids)
+        return MAPI_E_CALL_FAILED;
+    *rows = pack_entry_id_rows(EntryKind::message, *ids);
+    if (!*rows)
+        return MAPI_E_NOT_ENOUGH_MEMORY;
+    if (!ids->empty()) {
         m_continues = true;
-        m_last_id = ids.back();
+        m_last_id = ids->back();
     }
-    return rows;
+    return S_OK;
 }
 
 template class Table<RowList>;

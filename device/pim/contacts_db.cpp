@@ -1,5 +1,6 @@
 #include "contacts_db.h"
 
+#include "../core/root_database.h"
 #include "../core/state.h"
 #include "../core/utf.h"
 
@@ -21,19 +22,6 @@ CREATE TABLE IF NOT EXISTS notice_windows(
     pid INTEGER NOT NULL, app INTEGER NOT NULL, window INTEGER NOT NULL, flags INTEGER NOT NULL,
     PRIMARY KEY(pid, app)) WITHOUT ROWID;
 )";
-
-struct Cache {
-    std::mutex lock;
-    std::shared_ptr<ContactsDb> db;
-    std::string root;
-    bool hooked { false };
-};
-
-Cache& cache()
-{
-    static Cache instance;
-    return instance;
-}
 
 bool process_alive(std::int64_t pid)
 {
@@ -65,32 +53,7 @@ StoredValue read_stored_value(Query const& query, int id_column, int value_colum
 
 std::shared_ptr<ContactsDb> ContactsDb::current()
 {
-    auto& state = cache();
-    std::lock_guard guard(state.lock);
-    if (!state.hooked) {
-        state.hooked = true;
-        detail::on_root_change([] {
-            auto& state = cache();
-            std::lock_guard guard(state.lock);
-            state.db.reset();
-            state.root.clear();
-        });
-    }
-    auto root = detail::current_root();
-    if (root.empty())
-        return nullptr;
-    if (state.db && state.root == root)
-        return state.db;
-    state.db.reset();
-    auto connection = Connection::open(detail::system_dir() + "/contacts.db");
-    if (!connection)
-        return nullptr;
-    auto db = std::make_shared<ContactsDb>(std::move(connection));
-    if (!db->layout())
-        return nullptr;
-    state.db = db;
-    state.root = root;
-    return db;
+    return detail::root_database<ContactsDb>("contacts.db", [](ContactsDb& db) { return db.layout(); });
 }
 
 bool ContactsDb::layout() { return m_connection->execute(k_schema); }

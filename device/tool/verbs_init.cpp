@@ -14,7 +14,7 @@ namespace {
 
 // The phone's own programs that this tool stands in for, linked into \Windows so that the program
 // starts them by their device paths.
-char const* const phone_programs[] = { "tmail.exe" };
+char const* const phone_programs[] = { "tmail.exe", "installer.exe" };
 
 bool link_phone_programs()
 {

@@ -19,10 +19,20 @@ struct LogState {
     bool replacing { false };
 };
 
-// Deliberately never destroyed: code running during exit may still log.
+// Deliberately never destroyed by the program: code running during exit may still log. A library
+// that carries its own copy ends it with release_log when it is unloaded.
+LogState*& log_state_slot()
+{
+    static LogState* state = new LogState;
+    return state;
+}
+
 LogState& log_state()
 {
-    static LogState* const state = new LogState;
+    LogState*& state = log_state_slot();
+    // Only after release_log.
+    if (!state)
+        state = new LogState;
     return *state;
 }
 
@@ -103,6 +113,13 @@ LogWriter& get_log()
 bool log_enabled()
 {
     return log_state().enabled;
+}
+
+void release_log()
+{
+    LogState*& state = log_state_slot();
+    delete state;
+    state = nullptr;
 }
 
 LogWriter& operator<<(LogWriter& log, char16_t const* text)

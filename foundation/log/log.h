@@ -15,6 +15,10 @@
 LogWriter& get_log();
 // Whether the file log is on, as the last get_log found it.
 bool log_enabled();
+// Closes the log and frees its writer; the next get_log starts afresh (a new file when the switch
+// is on). For the setup library, whose copy of the log must not outlive one call: the program
+// never ends its log.
+void release_log();
 
 LogWriter& operator<<(LogWriter& log, char16_t const* text);
 LogWriter& operator<<(LogWriter& log, std::u16string const& text);

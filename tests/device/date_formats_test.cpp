@@ -137,4 +137,40 @@ TEST_F(DateFormats, ZoneAndLanguageFromTheConfiguration)
     EXPECT_EQ(GetUserDefaultLangID(), 0x0407);
 }
 
+TEST_F(DateFormats, DaylightRulesAreReportedAndDecideTheModeNow)
+{
+    test::use_central_european_time();
+    TIME_ZONE_INFORMATION zone {};
+    DWORD northern = GetTimeZoneInformation(&zone);
+    EXPECT_EQ(zone.DaylightDate.wYear, 0) << "day-in-month form";
+    EXPECT_EQ(zone.DaylightDate.wMonth, 3);
+    EXPECT_EQ(zone.DaylightDate.wDay, 5) << "the last week";
+    EXPECT_EQ(zone.DaylightDate.wDayOfWeek, 0);
+    EXPECT_EQ(zone.DaylightDate.wHour, 2);
+    EXPECT_EQ(zone.StandardDate.wMonth, 10);
+    EXPECT_EQ(zone.StandardDate.wHour, 3);
+
+    // The same changes the other way round: whatever today is, one zone is in daylight time
+    // and the other is not, and the local time follows the bias in force.
+    device::set_config("time_zone_daylight_date", "10 5 0 03:00");
+    device::set_config("time_zone_standard_date", "3 5 0 02:00");
+    DWORD southern = GetTimeZoneInformation(&zone);
+    ASSERT_TRUE(northern == TIME_ZONE_ID_STANDARD || northern == TIME_ZONE_ID_DAYLIGHT);
+    ASSERT_TRUE(southern == TIME_ZONE_ID_STANDARD || southern == TIME_ZONE_ID_DAYLIGHT);
+    EXPECT_NE(northern, southern);
+    SYSTEMTIME utc {};
+    SYSTEMTIME local {};
+    GetSystemTime(&utc);
+    GetLocalTime(&local);
+    int hours = (local.wHour - utc.wHour + 24) % 24;
+    EXPECT_EQ(hours, southern == TIME_ZONE_ID_DAYLIGHT ? 2 : 1);
+
+    // A rule that is not one leaves the zone without daylight rules, in its fixed mode.
+    device::set_config("time_zone_daylight_date", "13 5 0 03:00");
+    device::set_config("time_zone_mode", "0");
+    EXPECT_EQ(GetTimeZoneInformation(&zone), TIME_ZONE_ID_UNKNOWN);
+    EXPECT_EQ(zone.DaylightDate.wMonth, 0);
+    EXPECT_EQ(zone.StandardDate.wMonth, 0);
+}
+
 } // namespace

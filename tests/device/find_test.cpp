@@ -4,6 +4,7 @@
 #include <device/control.h>
 #include <device/files.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -20,6 +21,7 @@ protected:
         std::filesystem::create_symlink("/etc/hostname", device.host(u"\\Temp\\f\\link.txt"));
     }
 
+    // The names found, sorted here: the phone promises no order.
     std::vector<std::u16string> names(LPCWSTR pattern)
     {
         std::vector<std::u16string> found;
@@ -34,6 +36,7 @@ protected:
         while (FindNextFileW(find, &data));
         last_error = GetLastError();
         EXPECT_TRUE(FindClose(find));
+        std::sort(found.begin(), found.end());
         return found;
     }
     DWORD last_error = 0;
@@ -57,7 +60,9 @@ TEST_F(Find, WildcardsOnTheLastComponent)
         { u"\\Temp\\f\\sub", { u"Sub" } },
     };
     for (auto const& c : cases) {
-        EXPECT_EQ(names(c.pattern), c.expected);
+        Names expected = c.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names(c.pattern), expected);
         EXPECT_EQ(last_error, ERROR_NO_MORE_FILES);
     }
 }

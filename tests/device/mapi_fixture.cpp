@@ -155,9 +155,11 @@ std::u16string MapiTest::text_of(IMAPIProp* object, ULONG tag)
     SPropTagArray tags { 1, { tag } };
     ULONG count = 0;
     SPropValue* raw = nullptr;
-    if (object->GetProps(&tags, MAPI_UNICODE, &count, &raw) != S_OK)
-        return u"<missing>";
+    HRESULT result = object->GetProps(&tags, MAPI_UNICODE, &count, &raw);
+    // A missing value still comes in a buffer of its own.
     Values values(raw);
+    if (result != S_OK)
+        return u"<missing>";
     return values->Value.lpszW;
 }
 
@@ -166,9 +168,10 @@ LONG MapiTest::long_of(IMAPIProp* object, ULONG tag)
     SPropTagArray tags { 1, { tag } };
     ULONG count = 0;
     SPropValue* raw = nullptr;
-    if (object->GetProps(&tags, 0, &count, &raw) != S_OK)
-        return -1;
+    HRESULT result = object->GetProps(&tags, 0, &count, &raw);
     Values values(raw);
+    if (result != S_OK)
+        return -1;
     return values->Value.l;
 }
 

@@ -6,7 +6,10 @@
 #include <device/registry.h>
 
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace mapi_test;
@@ -143,6 +146,68 @@ TEST_F(MapiPhoneTest, DeliveryReportsComeForMessagesThatAskForThem)
     EXPECT_EQ(text_of(report.get(), PR_SUBJECT), u"Message to +7912 delivered");
     EXPECT_EQ(text_of(report.get(), PR_SENDER_EMAIL_ADDRESS), u"+7912");
     EXPECT_EQ(long_of(report.get(), PR_MESSAGE_FLAGS), 0) << "reports arrive unread";
+    EXPECT_EQ(unread_count(), 1);
+}
+
+TEST_F(MapiPhoneTest, ParallelTransportsSendEachMessageOnceWithOneReport)
+{
+    constexpr int messages = 50;
+    constexpr int transports = 4;
+    std::set<std::string> queued;
+    for (int i = 0; i < messages; ++i)
+        queued.insert(hex(queue(u"+49" + std::u16string(1, u'0' + i / 10) + std::u16string(1, u'0' + i % 10), true)));
+
+    // Started together, as two quick sends each start tmail.exe -RunInBKG.
+    std::vector<std::string> outputs(transports);
+    std::vector<int> codes(transports, -1);
+    std::vector<std::thread> running;
+    for (int t = 0; t < transports; ++t)
+        running.emplace_back([&, t] { codes[t] = test::run_tool(device.root(), { "transport", "--reports" }, &outputs[t]); });
+    for (auto& thread : running)
+        thread.join();
+
+    std::map<std::string, int> sent_lines;
+    std::map<std::string, int> reported;
+    for (int t = 0; t < transports; ++t) {
+        EXPECT_EQ(codes[t], 0);
+        std::istringstream lines(outputs[t]);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("sent ", 0) == 0)
+                ++sent_lines[line.substr(5)];
+            else if (line.rfind("report ", 0) == 0)
+                ++reported[line.substr(7)];
+        }
+    }
+    EXPECT_EQ(sent_lines.size(), queued.size());
+    for (auto const& [id, times] : sent_lines) {
+        EXPECT_EQ(times, 1) << id;
+        EXPECT_EQ(queued.count(id), 1u) << id;
+    }
+    EXPECT_EQ(reported.size(), std::size_t(messages));
+    EXPECT_TRUE(contents(outbox()).empty());
+    EXPECT_EQ(contents(sent()).size(), std::size_t(messages));
+
+    // One delivery report per message, each naming its own recipient.
+    std::set<std::u16string> bodies;
+    auto reports = contents(inbox());
+    EXPECT_EQ(reports.size(), std::size_t(messages));
+    for (auto const& id : reports)
+        bodies.insert(text_of(open(id).get(), PR_SUBJECT));
+    EXPECT_EQ(bodies.size(), std::size_t(messages));
+    EXPECT_EQ(unread_count(), messages);
+}
+
+TEST_F(MapiPhoneTest, AnUnreadCountThatCannotBeMadeIsNotWritten)
+{
+    tool_lines({ "deliver", "--from", "1", "--text", "a" });
+    ASSERT_EQ(unread_count(), 1);
+    auto message = open(contents(inbox())[0]);
+    device::fail("messages.db:count_unread", 1);
+    SPropValue read = long_value(PR_MESSAGE_FLAGS, MSGFLAG_READ);
+    EXPECT_EQ(message->SetProps(1, &read, nullptr), MAPI_E_CALL_FAILED);
+    EXPECT_EQ(unread_count(), 1) << "no 0 written for a count that failed";
+    device::fail("messages.db:count_unread", 1);
+    EXPECT_TRUE(device::deliver_sms(u"2", u"", u"b").empty());
     EXPECT_EQ(unread_count(), 1);
 }
 

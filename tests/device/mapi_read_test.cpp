@@ -117,16 +117,16 @@ TEST_F(MapiReadTest, RecipientRowsStartWithTheirRowNumberInEveryTable)
 {
     auto message = create(outbox(), {});
     std::u16string const addresses[] = { u"+1", u"+2", u"+3" };
-    for (auto const& address : addresses) {
-        // One at a time: each call adds after the ones before.
-        ADRLIST* list = nullptr;
-        ASSERT_EQ(MAPIAllocateBuffer(static_cast<ULONG>(CbNewADRLIST(1)), reinterpret_cast<void**>(&list)), S_OK);
-        SPropValue values[] = { long_value(PR_RECIPIENT_TYPE, MAPI_TO), text_value(PR_EMAIL_ADDRESS, address) };
-        list->cEntries = 1;
-        list->aEntries[0] = ADRENTRY { 0, 2, values };
-        EXPECT_EQ(message->ModifyRecipients(MODRECIP_ADD, list), S_OK);
-        MAPIFreeBuffer(list);
+    ADRLIST* list = nullptr;
+    ASSERT_EQ(MAPIAllocateBuffer(static_cast<ULONG>(CbNewADRLIST(3)), reinterpret_cast<void**>(&list)), S_OK);
+    std::vector<SPropValue> values[3];
+    list->cEntries = 3;
+    for (int i = 0; i < 3; ++i) {
+        values[i] = { long_value(PR_RECIPIENT_TYPE, MAPI_TO), text_value(PR_EMAIL_ADDRESS, addresses[i]) };
+        list->aEntries[i] = ADRENTRY { 0, 2, values[i].data() };
     }
+    EXPECT_EQ(message->ModifyRecipients(MODRECIP_ADD, list), S_OK);
+    MAPIFreeBuffer(list);
 
     // The message as made and as opened anew; each asked for two tables.
     auto reopened = open(entry_id_of(message.get()));

@@ -1,5 +1,7 @@
 #include "mapi_fixture.h"
 
+#include "device/mapi/entry_id.h"
+
 #include <device/control.h>
 #include <device/time.h>
 
@@ -128,15 +130,34 @@ TEST_F(MapiStoreTest, ContentsTablePagesSeeksAndKeepsItsSnapshot)
     ASSERT_EQ(table->SeekRow(BOOKMARK_BEGINNING, 1000, nullptr), S_OK);
     EXPECT_TRUE(query(1).empty());
 
-    // Messages that arrive later are not in this table; deleted ones leave it.
-    device::deliver_sms(u"+9", u"", u"late");
+    // The table keeps the folder as it was: what arrives or moves in later is not in it, and what
+    // moves out or is deleted stays (a deleted message's entry id no longer opens).
+    auto outbox_message = create(outbox(), {});
+    auto moved_in = entry_id_of(outbox_message.get());
+    outbox_message.reset();
+    auto late = device::deliver_sms(u"+9", u"", u"late");
     SBinary doomed { static_cast<ULONG>(ids[0].size()), ids[0].data() };
     ENTRYLIST list { 1, &doomed };
     ASSERT_EQ(inbox()->DeleteMessages(&list, 0, nullptr, 0), S_OK);
-    ASSERT_EQ(table->GetRowCount(0, &count), S_OK);
-    EXPECT_EQ(count, 24u);
-    ASSERT_EQ(table->SeekRow(BOOKMARK_BEGINNING, 0, nullptr), S_OK);
-    EXPECT_EQ(query(100), std::vector<Bytes>(ids.begin() + 1, ids.end()));
+    ASSERT_TRUE(device::move_sms(moved_in, "inbox"));
+    ASSERT_TRUE(device::move_sms(ids[1], "sent"));
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(table->GetRowCount(0, &count), S_OK);
+        EXPECT_EQ(count, 25u);
+        ASSERT_EQ(table->SeekRow(BOOKMARK_BEGINNING, 0, nullptr), S_OK);
+        EXPECT_EQ(query(100), ids);
+    }
+    EXPECT_FALSE(open(ids[0]));
+
+    // A table made now sees the folder as it is now, in id order.
+    std::vector<Bytes> now(ids.begin() + 2, ids.end());
+    now.insert(now.begin(), moved_in);
+    now.push_back(late);
+    std::sort(now.begin(), now.end(), [](Bytes const& a, Bytes const& b) {
+        return device::mapi::parse_entry_id(a.data(), a.size())->id < device::mapi::parse_entry_id(b.data(), b.size())->id;
+    });
+    EXPECT_EQ(contents(inbox()), now);
+    EXPECT_EQ(contents(sent()), std::vector<Bytes> { ids[1] });
 }
 
 TEST_F(MapiStoreTest, MissingPropertiesComeBackAsErrorValues)
@@ -313,6 +334,110 @@ TEST_F(MapiStoreTest, RecipientsKeepTheirOrderAndValues)
         EXPECT_EQ(name, names[i]);
         EXPECT_EQ(address, addresses[i]);
     }
+}
+
+TEST_F(MapiStoreTest, ModifyRecipientsReplacesTheWholeList)
+{
+    auto message = create(outbox(), {});
+    auto set = [&](ULONG flags, std::vector<std::u16string> const& addresses) {
+        ADRLIST* list = nullptr;
+        EXPECT_EQ(MAPIAllocateBuffer(static_cast<ULONG>(CbNewADRLIST(addresses.size())), reinterpret_cast<void**>(&list)), S_OK);
+        std::vector<std::vector<SPropValue>> values;
+        for (auto const& address : addresses)
+            values.push_back({ long_value(PR_RECIPIENT_TYPE, MAPI_TO), text_value(PR_EMAIL_ADDRESS, address) });
+        list->cEntries = static_cast<ULONG>(addresses.size());
+        for (std::size_t i = 0; i < addresses.size(); ++i)
+            list->aEntries[i] = ADRENTRY { 0, 2, values[i].data() };
+        HRESULT result = message->ModifyRecipients(flags, list);
+        MAPIFreeBuffer(list);
+        return result;
+    };
+    auto addresses = [&] {
+        IMAPITable* raw_table = nullptr;
+        EXPECT_EQ(message->GetRecipientTable(0, &raw_table), S_OK);
+        Ref<IMAPITable> table(raw_table);
+        SRowSet* raw = nullptr;
+        EXPECT_EQ(table->QueryRows(10, 0, &raw), S_OK);
+        Rows rows(raw);
+        std::vector<std::u16string> found;
+        for (ULONG i = 0; i < rows->cRows; ++i)
+            found.push_back(rows->aRow[i].lpProps[2].Value.lpszW);
+        return found;
+    };
+    using Texts = std::vector<std::u16string>;
+    constexpr ULONG modify = 0x4; // MODRECIP_MODIFY, which the program never uses
+    ASSERT_EQ(set(MODRECIP_ADD, { u"+1", u"+2" }), S_OK);
+    EXPECT_EQ(addresses(), (Texts { u"+1", u"+2" }));
+    // Other flags beside MODRECIP_ADD change nothing: the list given is the list.
+    ASSERT_EQ(set(MODRECIP_ADD | modify, { u"+3" }), S_OK);
+    EXPECT_EQ(addresses(), (Texts { u"+3" }));
+    EXPECT_EQ(set(modify, { u"+4" }), MAPI_E_NO_SUPPORT);
+    EXPECT_EQ(addresses(), (Texts { u"+3" }));
+}
+
+TEST_F(MapiStoreTest, CreateMessageAsksForTheInterfaceFirst)
+{
+    IMessage* made = reinterpret_cast<IMessage*>(1);
+    EXPECT_EQ(inbox()->CreateMessage(&IID_IMAPITable, 0, &made), MAPI_E_INTERFACE_NOT_SUPPORTED);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_TRUE(contents(inbox()).empty()) << "no bare message is left behind";
+    ASSERT_EQ(inbox()->CreateMessage(&IID_IMessage, 0, &made), S_OK);
+    Ref<IMessage> message(made);
+    EXPECT_EQ(contents(inbox()).size(), 1u);
+}
+
+TEST_F(MapiStoreTest, FreeBufferTakesBackOnlyItsOwnBuffers)
+{
+    auto before = device::mapi_live_buffers();
+    void* buffer = nullptr;
+    ASSERT_EQ(MAPIAllocateBuffer(16, &buffer), S_OK);
+    // Memory of its own kind that MAPIAllocateBuffer did not hand out, a pointer inside a buffer,
+    // and one already freed are refused without being read.
+    auto foreign = std::make_unique<std::uint64_t[]>(4);
+    EXPECT_EQ(MAPIFreeBuffer(foreign.get() + 2), ULONG(MAPI_E_INVALID_PARAMETER));
+    EXPECT_EQ(MAPIFreeBuffer(static_cast<char*>(buffer) + 8), ULONG(MAPI_E_INVALID_PARAMETER));
+    EXPECT_EQ(device::mapi_live_buffers(), before + 1);
+    EXPECT_EQ(MAPIFreeBuffer(buffer), 0u);
+    EXPECT_EQ(MAPIFreeBuffer(buffer), ULONG(MAPI_E_INVALID_PARAMETER));
+    EXPECT_EQ(MAPIFreeBuffer(nullptr), 0u);
+    EXPECT_EQ(device::mapi_live_buffers(), before);
+
+    // Many at once, freed in another order and then some again: each is known until it is freed.
+    std::vector<void*> many(5000);
+    for (auto& one : many)
+        ASSERT_EQ(MAPIAllocateBuffer(8, &one), S_OK);
+    for (std::size_t i = 0; i < many.size(); i += 2)
+        EXPECT_EQ(MAPIFreeBuffer(many[i]), 0u);
+    for (std::size_t i = 0; i < many.size(); i += 2)
+        ASSERT_EQ(MAPIAllocateBuffer(8, &many[i]), S_OK);
+    for (auto it = many.rbegin(); it != many.rend(); ++it)
+        EXPECT_EQ(MAPIFreeBuffer(*it), 0u);
+    EXPECT_EQ(MAPIFreeBuffer(many.front()), ULONG(MAPI_E_INVALID_PARAMETER));
+    EXPECT_EQ(device::mapi_live_buffers(), before);
+}
+
+TEST_F(MapiStoreTest, AStoreThatCannotBeReadFailsWithItsResult)
+{
+    deliver_many(2);
+    IMAPITable* raw_table = nullptr;
+    ASSERT_EQ(inbox()->GetContentsTable(0, &raw_table), S_OK);
+    Ref<IMAPITable> table(raw_table);
+    device::fail("messages.db:message_ids", 1);
+    SRowSet* rows = reinterpret_cast<SRowSet*>(1);
+    EXPECT_EQ(table->QueryRows(10, 0, &rows), MAPI_E_CALL_FAILED) << "not an empty end of table";
+    EXPECT_EQ(rows, nullptr);
+    ASSERT_EQ(table->QueryRows(10, 0, &rows), S_OK);
+    EXPECT_EQ(rows->cRows, 2u);
+    FreeProws(rows);
+
+    auto message = create(outbox(), {});
+    IMAPITable* first = nullptr;
+    ASSERT_EQ(message->GetRecipientTable(0, &first), S_OK);
+    first->Release();
+    device::fail("messages.db:recipients", 1);
+    IMAPITable* second = reinterpret_cast<IMAPITable*>(1);
+    EXPECT_EQ(message->GetRecipientTable(0, &second), MAPI_E_CALL_FAILED) << "not a table without recipients";
+    EXPECT_EQ(second, nullptr);
 }
 
 TEST_F(MapiStoreTest, DeletingTouchesOnlyThatFoldersMessages)

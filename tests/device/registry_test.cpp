@@ -144,12 +144,23 @@ TEST_F(Registry, DeletesAndAccessRights)
     set_dword(key, u"Count", 3);
     RegCloseKey(key);
 
-    HKEY reader = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Quor\\Parvela\\Templates", 0, KEY_READ, &reader), ERROR_SUCCESS);
+    // The access asked for is ignored, as on the phone: a key opened for reading, or with no
+    // access at all, writes and deletes.
+    for (REGSAM access : { REGSAM(KEY_READ), REGSAM(0) }) {
+        HKEY reader = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Quor\\Parvela\\Templates", 0, access, &reader), ERROR_SUCCESS);
+        DWORD one = 1;
+        EXPECT_EQ(RegSetValueExW(reader, u"Count", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_SUCCESS);
+        EXPECT_EQ(RegDeleteValueW(reader, u"Count"), ERROR_SUCCESS);
+        HKEY child = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(reader, u"Child", 0, nullptr, 0, 0, nullptr, &child, nullptr), ERROR_SUCCESS);
+        RegCloseKey(child);
+        RegCloseKey(reader);
+    }
     DWORD one = 1;
-    EXPECT_EQ(RegSetValueExW(reader, u"Count", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegDeleteValueW(reader, u"Count"), ERROR_ACCESS_DENIED);
-    RegCloseKey(reader);
+    HKEY again = create(HKEY_CURRENT_USER, u"Software\\Quor\\Parvela\\Templates");
+    set_dword(again, u"Count", 3);
+    RegCloseKey(again);
 
     HKEY writer = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Quor\\Parvela\\Templates", 0, KEY_SET_VALUE, &writer), ERROR_SUCCESS);
@@ -166,6 +177,34 @@ TEST_F(Registry, DeletesAndAccessRights)
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Quor", 0, KEY_READ, &gone), ERROR_SUCCESS);
     RegCloseKey(gone);
     EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Quor\\Parvela"), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Registry, SubKeysAreCheckedNotMended)
+{
+    // Sixteen levels below the root are allowed, a seventeenth is not (counted from the root also
+    // when opening below an open key).
+    std::u16string deepest;
+    for (int level = 1; level <= 16; ++level)
+        deepest += (level > 1 ? u"\\" : u"") + std::u16string(u"k");
+    RegCloseKey(create(HKEY_CURRENT_USER, deepest.c_str()));
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (deepest + u"\\k").c_str(), 0, nullptr, 0, 0, nullptr, &key, nullptr),
+        ERROR_INVALID_PARAMETER);
+    HKEY middle = create(HKEY_CURRENT_USER, u"k\\k\\k\\k\\k\\k\\k\\k");
+    EXPECT_EQ(RegCreateKeyExW(middle, deepest.substr(0, 15).c_str(), 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(RegCreateKeyExW(middle, deepest.substr(0, 17).c_str(), 0, nullptr, 0, 0, nullptr, &key, nullptr),
+        ERROR_INVALID_PARAMETER);
+    RegCloseKey(middle);
+
+    LPCWSTR const refused[] = { u"\\Software", u"Software\\\\Quor", u"Software\\", u"\\" };
+    for (LPCWSTR sub_key : refused) {
+        SCOPED_TRACE(std::string(sub_key, sub_key + std::char_traits<char16_t>::length(sub_key)));
+        EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, sub_key, 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, sub_key, 0, 0, &key), ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, sub_key), ERROR_INVALID_PARAMETER);
+    }
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, 0, &key), ERROR_FILE_NOT_FOUND) << "nothing was made";
 }
 
 TEST_F(Registry, DurableAcrossAReopenOfTheRoot)

@@ -27,7 +27,9 @@ std::string self_path()
 
 ProgramRun run_child(std::string const& root, std::string const& driver, std::string const& mode)
 {
-    return run_program(root, { "/usr/bin/env", "DEVICE_PRESENTER=sdl", "SDL_VIDEODRIVER=" + driver, "DEVICE_SCALE=2",
+    // SDL and the drivers it loads keep memory to the end of the process: the leak check is for
+    // our code, which the other tests cover.
+    return run_program(root, { "/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "DEVICE_PRESENTER=sdl", "SDL_VIDEODRIVER=" + driver, "DEVICE_SCALE=2",
                                  "PARVELA_SDL_CHILD=" + mode, self_path(), "--gtest_filter=SdlPresenterChild.*" });
 }
 

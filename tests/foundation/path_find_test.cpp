@@ -5,6 +5,7 @@
 
 #include <device/control.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +33,38 @@ private:
         return !stop(event);
     }
 };
+
+std::string path_of(std::string const& event) { return event.substr(event.find(' ') + 1); }
+std::string parent_of(std::string const& path) { return path.substr(0, path.rfind('\\')); }
+
+std::vector<std::string> sorted(std::vector<std::string> events)
+{
+    std::sort(events.begin(), events.end());
+    return events;
+}
+
+// The rules find_files keeps whatever order the platform gives a folder's entries (the phone
+// promises none, so the order among siblings is not looked at): a folder's files come before its
+// folders, and each folder is followed at once by everything found below it.
+void expect_depth_first(std::vector<std::string> const& events)
+{
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        auto const path = path_of(events[i]);
+        if (events[i].rfind("dir ", 0) == 0) {
+            auto below = [&](std::size_t j) { return path_of(events[j]).rfind(path + "\\", 0) == 0; };
+            std::size_t end = i + 1;
+            while (end < events.size() && below(end))
+                ++end;
+            for (std::size_t j = end; j < events.size(); ++j)
+                EXPECT_FALSE(below(j)) << events[j] << " comes apart from " << events[i];
+        } else {
+            for (std::size_t j = 0; j < i; ++j) {
+                EXPECT_FALSE(events[j].rfind("dir ", 0) == 0 && parent_of(path_of(events[j])) == parent_of(path))
+                    << events[i] << " comes after the folder " << events[j];
+            }
+        }
+    }
+}
 
 class PathFindTest : public test::DeviceTest {
 protected:
@@ -66,7 +99,9 @@ TEST_F(PathFindTest, FilesFirstThenFoldersDepthFirst)
         "file \\Data\\sub\\deep\\d.txt",
         "dir \\Data\\zeta",
     };
-    EXPECT_EQ(search(recorder, true), expected);
+    auto events = search(recorder, true);
+    EXPECT_EQ(sorted(events), sorted(expected));
+    expect_depth_first(events);
 }
 
 TEST_F(PathFindTest, WithoutRecursionOnlyTheFolderItself)
@@ -86,31 +121,49 @@ TEST_F(PathFindTest, WithoutRecursionOnlyTheFolderItself)
     std::vector<std::string> const expected = {
         "file \\Data\\a.txt", "dir \\Data\\folder.txt", "dir \\Data\\sub", "dir \\Data\\zeta",
     };
-    EXPECT_EQ(search(recorder, false), expected);
+    auto events = search(recorder, false);
+    EXPECT_EQ(sorted(events), sorted(expected));
+    expect_depth_first(events);
 }
 
 TEST_F(PathFindTest, FalseEndsOnlyTheFolderWhereItHappened)
 {
+    // What is found, whatever order the folders give: `found` exactly, or with `last` set, at
+    // least `found` and ending with the stop (the folders met before it are the platform's choice).
     struct Case {
         std::string stop_at;
-        std::vector<std::string> expected;
+        std::vector<std::string> found;
+        bool last;
     };
     Case const cases[] = {
         // The first file: not even the folders of that folder are offered.
-        { "file \\Data\\a.txt", { "file \\Data\\a.txt" } },
-        { "dir \\Data\\folder.txt", { "file \\Data\\a.txt", "dir \\Data\\folder.txt" } },
+        { "file \\Data\\a.txt", { "file \\Data\\a.txt" }, false },
+        // A folder of \Data: \Data's search ends with it.
+        { "dir \\Data\\folder.txt", { "file \\Data\\a.txt", "dir \\Data\\folder.txt" }, true },
         // Inside a subfolder: its own search ends, the parent's goes on.
         { "file \\Data\\sub\\c.txt",
             { "file \\Data\\a.txt", "dir \\Data\\folder.txt", "dir \\Data\\sub", "file \\Data\\sub\\c.txt",
-                "dir \\Data\\zeta" } },
+                "dir \\Data\\zeta" },
+            false },
         { "dir \\Data\\sub\\deep",
             { "file \\Data\\a.txt", "dir \\Data\\folder.txt", "dir \\Data\\sub", "file \\Data\\sub\\c.txt",
-                "dir \\Data\\sub\\deep", "dir \\Data\\zeta" } },
+                "dir \\Data\\sub\\deep", "dir \\Data\\zeta" },
+            false },
     };
     for (auto const& c : cases) {
+        SCOPED_TRACE("stopping at " + c.stop_at);
         Recorder recorder;
         recorder.stop = [&](std::string const& event) { return event == c.stop_at; };
-        EXPECT_EQ(search(recorder, true), c.expected) << "stopping at " << c.stop_at;
+        auto events = search(recorder, true);
+        expect_depth_first(events);
+        if (!c.last) {
+            EXPECT_EQ(sorted(events), sorted(c.found));
+            continue;
+        }
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), c.stop_at);
+        for (auto const& event : c.found)
+            EXPECT_NE(std::find(events.begin(), events.end(), event), events.end()) << event;
     }
 }
 

@@ -209,6 +209,24 @@ TEST_F(RegistryTest, SplitKeyPath)
     }
 }
 
+TEST_F(RegistryTest, ARootNameWithOneCharacterMoreLeavesABackslashTheRegistryRefuses)
+{
+    // "HKEY_CURRENT_USERX\abc" splits into the sub key "\abc", which the phone's registry refuses
+    // (a sub key must not begin with a backslash): every call on it fails, and a delete counts
+    // as done because the key cannot be opened.
+    std::u16string text = u"kept";
+    EXPECT_FALSE(reg_set_string(u"HKEY_CURRENT_USERX\\abc", u"A", u"b"));
+    EXPECT_FALSE(reg_set_dword(u"HKEY_CURRENT_USERX\\abc", u"A", 1));
+    EXPECT_FALSE(reg_get_string(u"HKEY_CURRENT_USERX\\abc", u"A", text));
+    EXPECT_TRUE(reg_delete_value(u"HKEY_CURRENT_USERX\\abc", u"A"));
+    EXPECT_EQ(text, u"kept");
+    EXPECT_FALSE(key_exists(HKEY_CURRENT_USER, u"abc"));
+    // Without the backslash the skipped character leaves a sound sub key.
+    ASSERT_TRUE(reg_set_string(u"HKEY_CURRENT_USERXabc", u"A", u"b"));
+    EXPECT_TRUE(reg_get_string(u"HKEY_CURRENT_USER\\abc", u"A", text));
+    EXPECT_EQ(text, u"b");
+}
+
 TEST_F(RegistryTest, RootKeyItselfCanHoldValues)
 {
     ASSERT_TRUE(reg_set_dword(u"HKEY_LOCAL_MACHINE", u"AtRoot", 5));

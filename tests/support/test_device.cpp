@@ -259,4 +259,13 @@ void ToolProcess::kill()
     wait();
 }
 
+void use_central_european_time()
+{
+    device::set_config("time_zone_bias", "-60");
+    device::set_config("time_zone_standard_bias", "0");
+    device::set_config("time_zone_daylight_bias", "-60");
+    device::set_config("time_zone_daylight_date", "3 5 0 02:00");
+    device::set_config("time_zone_standard_date", "10 5 0 03:00");
+}
+
 } // namespace test

@@ -71,4 +71,9 @@ private:
     std::string m_pending;
 };
 
+// Central European time in the device's configuration: one hour east of UTC, two in summer time,
+// from the last Sunday of March at 02:00 to the last Sunday of October at 03:00 (in 2024: 31 March
+// and 27 October, both at 01:00 UTC).
+void use_central_european_time();
+
 } // namespace test

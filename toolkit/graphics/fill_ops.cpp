@@ -1,5 +1,7 @@
 #include <toolkit/graphics/fill_ops.h>
 
+#include <toolkit/graphics/span_kernels.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -112,6 +114,10 @@ void SolidFillOp::apply(Pixel* first, Pixel* last) const
         std::memset(first, low_byte, std::size_t(last - first) * sizeof(Pixel));
         return;
     }
+    if (SpanKernels const* kernels = active_span_kernels()) {
+        kernels->solid_fill(first, std::size_t(last - first), m_colour);
+        return;
+    }
     std::uint32_t doubled_colour = m_doubled;
     auto colour_word = [doubled_colour](std::uint32_t) { return doubled_colour; };
     // Long runs: lone pixels up to a 16-byte boundary, then 64 bytes a turn in 8-byte stores,
@@ -135,4 +141,10 @@ FadeFillOp::FadeFillOp(int level)
 {
 }
 
-void FadeFillOp::apply(Pixel* first, Pixel* last) const { fade_table[std::size_t(m_index)](first, last); }
+void FadeFillOp::apply(Pixel* first, Pixel* last) const
+{
+    if (SpanKernels const* kernels = active_span_kernels())
+        kernels->fade[std::size_t(m_index)](first, std::size_t(last - first));
+    else
+        fade_table[std::size_t(m_index)](first, last);
+}

@@ -24,6 +24,8 @@ public:
 
     void copy_span(Pixel* first, Pixel* last, Pixel const* source, std::int32_t source_column,
         std::int32_t source_row) const override;
+    void scaled_span(Pixel* first, Pixel* last, Pixel const* source_row, std::int32_t position, std::int32_t step,
+        std::int32_t source_row_index) const override;
 
     static Pixel blend(Pixel d, Pixel s, unsigned m)
     {

@@ -23,6 +23,8 @@ void CopySpanOp::scaled_span(Pixel* first, Pixel* last, Pixel const* source_row,
             --count;
         }
         Pixel const* from = source_row + (position >> 10);
+        if (vector_doubled_span(first, from, std::size_t(count)))
+            return;
         std::ptrdiff_t pairs = count / 2;
         for (std::ptrdiff_t k = 0; k < pairs; ++k) {
             std::uint32_t both = std::uint32_t(from[k]) * 0x10001u;

@@ -130,14 +130,14 @@ private:
                 return fail(source.line, "type is the element's name, not an attribute");
             if (!seen.insert(attribute.name).second)
                 return fail(source.line, "key " + attribute.name + " given twice");
-            KeySpec const* spec = nullptr;
+            KeySpec const* wanted = nullptr;
             for (auto const& key : *keys) {
                 if (attribute.name == key.name)
-                    spec = &key;
+                    wanted = &key;
             }
-            if (!spec)
+            if (!wanted)
                 return fail(source.line, "unknown key " + attribute.name + " for node type " + source.type);
-            if (!value(*spec, attribute, source.line, out))
+            if (!value(*wanted, attribute, source.line, out))
                 return false;
         }
         std::u16string type;
@@ -153,7 +153,7 @@ private:
         return true;
     }
 
-    bool value(KeySpec const& spec, SourceAttribute const& attribute, int line, CompiledNode& out)
+    bool value(KeySpec const& wanted, SourceAttribute const& attribute, int line, CompiledNode& out)
     {
         std::u16string name;
         text(attribute.name, line, name);
@@ -161,7 +161,7 @@ private:
         auto wrong = [&](char const* expected) {
             return fail(line, "key " + attribute.name + " takes " + expected + ", not \"" + v + "\"");
         };
-        switch (spec.kind) {
+        switch (wanted.kind) {
         case Kind::Integer: {
             std::int64_t n = 0;
             if (!parse_integer(v, n) || n < INT32_MIN || n > INT32_MAX)
@@ -197,8 +197,8 @@ private:
             std::u16string string;
             if (!text(v, line, string))
                 return false;
-            if (!is_keyword(spec.keyword, string))
-                return fail(line, "key " + attribute.name + ": \"" + v + "\" is not a " + keyword_name(spec.keyword) + " name");
+            if (!is_keyword(wanted.keyword, string))
+                return fail(line, "key " + attribute.name + ": \"" + v + "\" is not a " + keyword_name(wanted.keyword) + " name");
             out.strings.push_back({ name, index_of(m_out.skin.strings, string) });
             if (m_out.skin.strings.size() > max_strings)
                 return fail(line, "more than 65,536 strings");

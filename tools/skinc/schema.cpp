@@ -1,60 +1,79 @@
 #include "schema.h"
 
+#include <toolkit/elements/alignment.h>
+#include <toolkit/elements/text_keys.h>
 #include <toolkit/graphics/screen_transition.h>
+#include <toolkit/skin/element_keys.h>
+#include <toolkit/skin/layout_kind.h>
+#include <toolkit/skin/node_types.h>
 
 #include <map>
 
 namespace skinc {
 namespace {
 
-// The keys every element reads.
-std::vector<KeySpec> element_keys()
+using skin_format::AttributeTable;
+
+std::string narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+
+Kind kind_of(AttributeTable table)
 {
-    return {
-        { "id", Kind::String },
-        { "type", Kind::String },
-        { "anchor_x", Kind::String, Keyword::Anchor },
-        { "anchor_y", Kind::String, Keyword::Anchor },
-        { "border_min", Kind::Point },
-        { "design_size", Kind::Point },
-        { "border_max", Kind::Point },
-        { "cache", Kind::Integer },
-        { "cache_alpha", Kind::Integer },
-        { "visibility_animation", Kind::String, Keyword::Transition },
-    };
+    switch (table) {
+    case AttributeTable::Integers:
+        return Kind::Integer;
+    case AttributeTable::Fonts:
+        return Kind::Font;
+    case AttributeTable::Points:
+        return Kind::Point;
+    case AttributeTable::Strings:
+        return Kind::String;
+    case AttributeTable::Pictures:
+        return Kind::Picture;
+    case AttributeTable::Colours:
+        break;
+    }
+    return Kind::Colour;
 }
 
-std::vector<KeySpec> with(std::vector<KeySpec> keys, std::vector<KeySpec> const& more)
+// The string keys whose values are names of a table.
+Keyword keyword_of(SkinKey const& key)
 {
-    keys.insert(keys.end(), more.begin(), more.end());
-    return keys;
+    if (key.name == element_keys::anchor_x.name || key.name == element_keys::anchor_y.name)
+        return Keyword::Anchor;
+    if (key.name == element_keys::visibility_animation.name)
+        return Keyword::Transition;
+    if (key.name == text_keys::halign.name)
+        return Keyword::HorizontalAlignment;
+    if (key.name == text_keys::valign.name)
+        return Keyword::VerticalAlignment;
+    return Keyword::None;
+}
+
+template<std::size_t... N>
+std::vector<KeySpec> keys(SkinKey const (&... lists)[N])
+{
+    std::vector<KeySpec> out;
+    auto add = [&out](SkinKey const* first, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            out.push_back({ narrow(first[i].name), kind_of(first[i].table), keyword_of(first[i]) });
+    };
+    (add(lists, N), ...);
+    return out;
 }
 
 std::map<std::string, std::vector<KeySpec>> const& schema()
 {
     static std::map<std::string, std::vector<KeySpec>> const types {
-        { "node", element_keys() },
-        { "text",
-            with(element_keys(),
-                {
-                    { "text", Kind::String },
-                    { "font", Kind::Font },
-                    { "grow", Kind::Integer },
-                    { "grow_min", Kind::Integer },
-                    { "wrap", Kind::Integer },
-                    { "ellipsis", Kind::Integer },
-                    { "color", Kind::Colour },
-                    { "halign", Kind::String, Keyword::HorizontalAlignment },
-                    { "valign", Kind::String, Keyword::VerticalAlignment },
-                }) },
+        { narrow(node_type_node), keys(element_keys::all) },
+        { narrow(node_type_text), keys(element_keys::all, text_keys::all) },
     };
     return types;
 }
 
-bool in(std::u16string const& text, std::initializer_list<char16_t const*> names)
+bool is_transition_name(std::u16string const& text)
 {
-    for (char16_t const* name : names) {
-        if (text == name)
+    for (std::u16string_view name : transition_names) {
+        if (name == text)
             return true;
     }
     return false;
@@ -81,16 +100,20 @@ bool is_keyword(Keyword keyword, std::u16string const& text)
     switch (keyword) {
     case Keyword::None:
         return true;
-    case Keyword::Anchor:
-        return in(text, { u"MIN_SIDE", u"BOTH_SIDE", u"MAX_SIDE", u"RATIO", u"CENTER", u"MIN_SIDE_NO_SIZE",
-                            u"MAX_SIDE_NO_SIZE", u"BOTH_SIDE_NO_SIZE", u"CENTER_NO_SIZE" });
-    case Keyword::HorizontalAlignment:
-        return in(text, { u"LEFT", u"CENTER", u"RIGHT", u"JUSTIFY" });
-    case Keyword::VerticalAlignment:
-        return in(text, { u"TOP", u"VCENTER", u"BOTTOM" });
+    case Keyword::Anchor: {
+        LayoutKind kind = layout_both_side;
+        return parse_layout_kind(text, kind);
+    }
+    case Keyword::HorizontalAlignment: {
+        int value = 0;
+        return parse_halign(text, value);
+    }
+    case Keyword::VerticalAlignment: {
+        int value = 0;
+        return parse_valign(text, value);
+    }
     case Keyword::Transition:
-        // The toolkit's own factory decides.
-        return create_transition(text) != nullptr;
+        return is_transition_name(text);
     }
     return false;
 }

@@ -1,6 +1,6 @@
-// What a skin may hold: for each node type, each key and the kind of its value. Keyword values
-// (anchors, alignments, transitions) are checked against the toolkit's own tables, so the
-// compiler and the reader cannot drift apart.
+// What a skin may hold: for each node type, each key and the kind of its value. The types, their
+// keys with the tables they are read from, and the keyword values (anchors, alignments,
+// transitions) are the toolkit's own constants, so the compiler and the reader cannot drift apart.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@ enum class Kind { Integer, Font, Point, String, Picture, Colour };
 enum class Keyword { None, Anchor, HorizontalAlignment, VerticalAlignment, Transition };
 
 struct KeySpec {
-    char const* name;
+    std::string name;
     Kind kind;
     Keyword keyword = Keyword::None;
 };

@@ -33,6 +33,9 @@ void set_module_path(const std::u16string& device_path);
 
 // Moves the tick count: GetTickCount = host milliseconds + offset (mod 2^32).
 void set_tick_offset(std::uint32_t offset);
+// Stops the host's part of the tick count where it is (true) or lets it run again (false), so a
+// test moves time only with set_tick_offset.
+void freeze_tick_count(bool frozen);
 
 // Failure switches, by the name of the platform call ("CreateFileW", "RegOpenKeyExW", ...): the
 // next `count` calls fail (-1: every call until cleared), each with the platform's failure result;

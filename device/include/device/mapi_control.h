@@ -33,7 +33,7 @@ struct StoredSms {
 // Writes an incoming SMS to the SMS store's inbox, unread, and updates the unread count. The
 // sender's name is the number when `name` is empty; the time is now when none is given. The new
 // message's entry id, or empty for a time before 1601 or beyond what a FILETIME holds, or when the
-// store cannot be written.
+// store cannot be written or its unread count cannot be published.
 EntryIdBytes deliver_sms(std::u16string const& from, std::u16string const& name, std::u16string const& text,
     std::optional<std::int64_t> time_ms = std::nullopt);
 
@@ -44,7 +44,9 @@ struct TransportResult {
 
 // Sends every submitted message of the SMS store's outbox: it moves to Sent Items and is no longer
 // unsent. With `reports`, each message that asked for proof of delivery gets one delivery report
-// ("REPORT.IPM.SMStext.DR") per recipient in the inbox. None when the store cannot be used.
+// ("REPORT.IPM.SMStext.DR") per recipient in the inbox. Several transports may run at once, in
+// any processes: each message is sent, and reported on, by exactly one of them. None when the
+// store cannot be used.
 std::optional<TransportResult> run_transport(bool reports);
 
 // The SMS store's messages of one folder ("inbox", "sent", "drafts", "outbox"), or of all four

@@ -33,6 +33,13 @@ protected:
         return *store;
     }
 
+    ChatStore& store_for_child()
+    {
+        if (!store)
+            open_store();
+        return *store;
+    }
+
     std::vector<std::u16string> recipient_names() const
     {
         std::vector<std::u16string> names;
@@ -158,6 +165,39 @@ TEST_F(ContactsTest, FindingWithoutTheFunctionSaysSoOnEveryCall)
     EXPECT_FALSE(store->contacts().poom().find_contact_by_phone(u"+4712345678", found));
     EXPECT_EQ(new_log(), "find_contact_by_phone: bad result\n");
     EXPECT_TRUE(store->contacts().poom().find_contact_by_phone(u"+4712345678", found));
+}
+
+TEST_F(ContactsTest, TheCardOpensForViewingOrEditingAndFailsSilently)
+{
+    CEOID const oid = add_contact({ text(PIMPR_FIRST_NAME, u"Anna") });
+    open_store();
+    PoomSession& poom = store->contacts().poom();
+    poom.open_contact_card(static_cast<int32_t>(oid), false);
+    poom.open_contact_card(static_cast<int32_t>(oid), true);
+    poom.open_contact_card(static_cast<int32_t>(oid) + 50, false);
+    device::fail("IItem::Edit", 1);
+    poom.open_contact_card(static_cast<int32_t>(oid), true);
+    std::string const number = std::to_string(oid);
+    EXPECT_EQ(device::launched_log(),
+        "poutlook.exe\tcontact-display " + number + "\npoutlook.exe\tcontact-edit " + number + "\n");
+}
+
+// Run in a process of its own: the library is loaded once per process.
+TEST_F(ContactsTest, WithoutPimstoreEveryFindSaysSo)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            device::remove_module(u"pimstore.dll");
+            Contact found;
+            bool const first = store_for_child().contacts().poom().find_contact_by_phone(u"+4712345678", found);
+            bool const second = store->contacts().poom().find_contact_by_phone(u"+4712345678", found);
+            std::string const log = new_log();
+            bool const logged = log.find("find_contact_by_phone: library not valid\nfind_contact_by_phone: library not valid\n")
+                != std::string::npos;
+            std::exit(!first && !second && logged ? 7 : 1);
+        },
+        ::testing::ExitedWithCode(7), "");
 }
 
 // Contact changes made elsewhere reach the chats as posted notices through the main window.

@@ -4,6 +4,9 @@
 
 #include <device/control.h>
 
+#include <algorithm>
+#include <cstring>
+
 using namespace sms_test;
 
 namespace {
@@ -132,6 +135,51 @@ TEST_F(SmsMessageTest, AMessageThatCannotBeReadKeepsWhatWasRead)
 
     EXPECT_FALSE(store.read_sms(Blob(4, "\1\2\3\4"), message));
     EXPECT_EQ(new_log(), "Unable to open the message\nNo message in read_sms\n");
+}
+
+TEST_F(SmsMessageTest, AFailedReadLeavesTheMessageNotLoaded)
+{
+    SmsStore store;
+    // Its sender's name is read before the missing address fails the read.
+    SmsMessage nameless;
+    nameless.sender = party(u"Ann", u"");
+    nameless.body = u"x";
+    ASSERT_TRUE(store.folder(folder_inbox).save_sms(nameless));
+    SmsMessage outgoing;
+    outgoing.flags = message_flag_from_me;
+    outgoing.recipients = { party(u"Bo", u"+2") };
+    ASSERT_TRUE(store.folder(folder_sent).save_sms(outgoing));
+    Blob incoming_id = blob(listed("inbox").at(0).entry_id);
+    Blob outgoing_id = blob(listed("sent").at(0).entry_id);
+
+    struct Case {
+        const char* what;
+        Blob id;
+        const char* failing_call;
+        const char* log_end;
+    };
+    Case const cases[] = {
+        { "a missing sender address", incoming_id, nullptr, "error in get_text_tag 203358239\n" },
+        { "a recipient table that cannot be read", outgoing_id, "IMAPITable::QueryRows", "QueryRows failed\n" },
+    };
+    for (auto const& c : cases) {
+        // Also a message that was loaded before: a failed read again leaves it not loaded.
+        ChatMessage message(c.id, folder_inbox);
+        message.sender = party(u"Old", u"+9");
+        message.recipients = { party(u"Old", u"+9") };
+        new_log();
+        if (c.failing_call)
+            device::fail(c.failing_call, 1);
+        EXPECT_FALSE(store.read_sms(c.id, message)) << c.what;
+        EXPECT_FALSE(is_loaded(message)) << c.what;
+        EXPECT_TRUE(message.recipients.empty()) << c.what;
+        auto log = new_log();
+        EXPECT_EQ(log.substr(log.size() - std::min(log.size(), std::strlen(c.log_end))), c.log_end) << c.what;
+    }
+    // Read once more without the fault, the outgoing message loads.
+    ChatMessage again(outgoing_id, folder_sent);
+    ASSERT_TRUE(store.read_sms(outgoing_id, again));
+    EXPECT_TRUE(is_loaded(again));
 }
 
 TEST_F(SmsMessageTest, MarkingReadChangesOnlyTheReadBit)

@@ -60,12 +60,18 @@ class SchedulerTest : public test::DeviceTest {
 protected:
     void SetUp() override
     {
+        // Time moves only when the test says so, however busy the machine.
+        device::freeze_tick_count(true);
         device::set_tick_offset(0);
         // Close to the tick count's wrap, so every test crosses it sooner or later.
         offset = 0u - GetTickCount() - 700u;
         device::set_tick_offset(offset);
     }
-    void TearDown() override { device::set_tick_offset(0); }
+    void TearDown() override
+    {
+        device::set_tick_offset(0);
+        device::freeze_tick_count(false);
+    }
 
     // The test clock moves; nothing sleeps.
     void advance(std::uint32_t ms)

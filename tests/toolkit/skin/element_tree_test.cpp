@@ -339,6 +339,42 @@ TEST_F(ElementTree, TimeReachesEveryChildUnlessTheAnimationRuns)
     EXPECT_EQ(b.ticks.size(), 2u);
 }
 
+TEST_F(ElementTree, AnimatedShowingAndHiding)
+{
+    TestNode panel(u"node", u"panel");
+    panel.str(u"visibility_animation", u"scale").integer(u"cache", 1).integer(u"cache_alpha", 128);
+    panel.child(TestNode(u"recorder"));
+    auto properties = load({ { u"Form", TestNode().child(panel) } });
+    Form root;
+    ASSERT_TRUE(root.bind_to_node(*properties, u"Form"));
+    root.place_x(0, 20);
+    root.place_y(0, 20);
+    Element& element = *root.find_child(u"panel");
+    element.set_visible(false);
+    element.set_visible_animated(true);
+    ASSERT_NE(element.visibility_animation(), nullptr);
+    EXPECT_TRUE(element.visible());
+    EXPECT_EQ(element.visibility_animation()->direction(), 1);
+    EXPECT_EQ(element.visibility_animation()->second().size(), Size(20, 20)) << "the cache, rendered";
+    EXPECT_NE(dynamic_cast<AlphaSpanOp const*>(&element.visibility_animation()->draw_op()), nullptr)
+        << "drawn the way the cache is";
+    root.tick(0.1);
+    EXPECT_DOUBLE_EQ(element.visibility_animation()->progress(), 0.5);
+    // Hiding while it shows turns it round; the element is hidden at once.
+    element.set_visible_animated(false);
+    EXPECT_EQ(element.visibility_animation()->direction(), -1);
+    EXPECT_FALSE(element.visible());
+    root.tick(0.1);
+    EXPECT_EQ(element.visibility_animation()->direction(), 0);
+    RenderSurface surface(Size { 20, 20 });
+    surface.fill({}, { 20, 20 }, SolidFillOp(0x1234));
+    root.draw(surface, {});
+    EXPECT_EQ(pixel_row(*surface.target(), 10)[10], 0x1234) << "hidden: nothing drawn";
+    // Without an animation the change is immediate.
+    root.set_visible_animated(false);
+    EXPECT_FALSE(root.visible());
+}
+
 // Painting.
 
 TEST_F(ElementTree, ACacheWithoutAlphaShowsTheKeyColour)

@@ -55,10 +55,10 @@ protected:
 // A skin with one of everything, its tables sorted.
 SkinSpec full_skin()
 {
-    SkinSpec spec;
-    spec.pictures = { u"bubble" };
-    spec.fonts = { u"14 1 0 0 DeviceFixed", u"9 0 0 0 DeviceFixed" };
-    spec.strings = { u"Hello", u"World" };
+    SkinSpec layout;
+    layout.pictures = { u"bubble" };
+    layout.fonts = { u"14 1 0 0 DeviceFixed", u"9 0 0 0 DeviceFixed" };
+    layout.strings = { u"Hello", u"World" };
     NodeSpec form;
     form.integers = { { u"alpha", 128 }, { u"anchor", -7 }, { u"count", 3 } };
     form.fonts = { { u"font", 1 } };
@@ -69,8 +69,8 @@ SkinSpec full_skin()
     NodeSpec child;
     child.integers = { { u"id", 5 } };
     form.children = { child, child };
-    spec.nodes = { { u"FormChat", form }, { u"FormMain", NodeSpec {} }, { u"FormSplash", NodeSpec {} } };
-    return spec;
+    layout.nodes = { { u"FormChat", form }, { u"FormMain", NodeSpec {} }, { u"FormSplash", NodeSpec {} } };
+    return layout;
 }
 
 TEST_F(SkinTest, GettersGiveWhatTheFileHolds)
@@ -140,15 +140,15 @@ TEST_F(SkinTest, NamesSortByUnsignedUnitsAndPrefixesFirst)
     // U+1F600 is the pair D83D DE00, which sorts before U+E000 and U+FFFD as code units do.
     std::vector<std::u16string> names = { u"", u"A", u"AB", u"B", u"a", u"\u00E9", u"\U0001F600", u"\U0001F600x",
         u"\uE000", u"\uFFFD" };
-    SkinSpec spec;
+    SkinSpec layout;
     NodeSpec node;
     for (std::size_t i = 0; i < names.size(); ++i) {
         node.integers.push_back({ names[i], std::int32_t(i) });
-        spec.nodes.push_back({ names[i], NodeSpec {} });
+        layout.nodes.push_back({ names[i], NodeSpec {} });
     }
-    spec.nodes[3].node.integers = { { u"x", 33 } };
-    spec.nodes.push_back({ u"\uFFFF", node });
-    auto skin = load(write_skin(spec).bytes);
+    layout.nodes[3].node.integers = { { u"x", 33 } };
+    layout.nodes.push_back({ u"\uFFFF", node });
+    auto skin = load(write_skin(layout).bytes);
     ASSERT_TRUE(skin->has_skin());
     auto const* all = skin->find_node(u"\uFFFF");
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -161,15 +161,15 @@ TEST_F(SkinTest, NamesSortByUnsignedUnitsAndPrefixesFirst)
 
 TEST_F(SkinTest, AnEmptyTreeAndEmptyTables)
 {
-    SkinSpec spec;
-    spec.strings = { u"only" };
-    auto skin = load(write_skin(spec).bytes);
+    SkinSpec layout;
+    layout.strings = { u"only" };
+    auto skin = load(write_skin(layout).bytes);
     ASSERT_TRUE(skin->has_skin());
     EXPECT_EQ(skin->find_node(u"FormChat"), nullptr);
     EXPECT_EQ(skin->strings(), std::vector<std::u16string> { u"only" });
 
-    spec.nodes = { { u"Empty", NodeSpec {} } };
-    skin = load(write_skin(spec).bytes);
+    layout.nodes = { { u"Empty", NodeSpec {} } };
+    skin = load(write_skin(layout).bytes);
     auto const* empty = skin->find_node(u"Empty");
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(skin->get_int(empty, u"a", 4), 4);
@@ -232,9 +232,9 @@ TEST_F(SkinTest, IndicesOutsideTheirArraysAreRefused)
         { "a child's font index", [](SkinSpec& s) { s.nodes[0].node.children[1].fonts = { { u"f", 9 } }; } },
     };
     for (auto const& c : cases) {
-        SkinSpec spec = full_skin();
-        c.change(spec);
-        EXPECT_FALSE(load(write_skin(spec).bytes)->has_skin()) << c.what;
+        SkinSpec layout = full_skin();
+        c.change(layout);
+        EXPECT_FALSE(load(write_skin(layout).bytes)->has_skin()) << c.what;
     }
 }
 
@@ -249,11 +249,11 @@ TEST_F(SkinTest, DeepAndExplodingTreesAreRefused)
         }
         return node;
     };
-    SkinSpec spec;
-    spec.nodes = { { u"Deep", chain(64) } };
-    EXPECT_TRUE(load(write_skin(spec).bytes)->has_skin()) << "64 levels of children";
-    spec.nodes = { { u"Deep", chain(65) } };
-    EXPECT_FALSE(load(write_skin(spec).bytes)->has_skin()) << "65 levels";
+    SkinSpec layout;
+    layout.nodes = { { u"Deep", chain(64) } };
+    EXPECT_TRUE(load(write_skin(layout).bytes)->has_skin()) << "64 levels of children";
+    layout.nodes = { { u"Deep", chain(65) } };
+    EXPECT_FALSE(load(write_skin(layout).bytes)->has_skin()) << "65 levels";
 
     // Records shared by two parents at every level: the file holds one record a level, the
     // tree expands to 2^(levels + 1) - 1 elements.
@@ -295,9 +295,9 @@ TEST_F(SkinTest, DeepAndExplodingTreesAreRefused)
 TEST_F(SkinTest, PicturesThatFailOrLeaveTheFolder)
 {
     test::start_log();
-    SkinSpec spec = full_skin();
+    SkinSpec layout = full_skin();
     // A missing bitmap: the empty picture, and the load goes on; the points are held inside it.
-    auto skin = load(write_skin(spec).bytes);
+    auto skin = load(write_skin(layout).bytes);
     ASSERT_TRUE(skin->has_skin());
     Picture const back = skin->get_picture(skin->find_node(u"FormChat"), u"back", default_picture());
     EXPECT_EQ(&back.source(), &empty_picture().get()[0]);
@@ -307,9 +307,9 @@ TEST_F(SkinTest, PicturesThatFailOrLeaveTheFolder)
     }
     // A name that leaves the skin's folder makes the skin invalid, with the picture's line.
     for (std::u16string name : { u"..\\Windows\\x", u"sub/../../x", u"\\Windows\\x", u"C:x", u".." }) {
-        spec.pictures = { name };
+        layout.pictures = { name };
         test::start_log();
-        EXPECT_FALSE(load(write_skin(spec).bytes)->has_skin()) << std::string(name.begin(), name.end());
+        EXPECT_FALSE(load(write_skin(layout).bytes)->has_skin()) << std::string(name.begin(), name.end());
         auto lines = test::log_lines();
         EXPECT_EQ(lines.back(), u"PropertiesImpl::PropertiesImpl picture failed to load {" + name + u"}");
     }

@@ -28,7 +28,7 @@ void append_name(std::string& out, std::u16string const& name)
 
 class Writer {
 public:
-    explicit Writer(SkinSpec const& spec) : m_spec(spec) { }
+    explicit Writer(SkinSpec const& layout) : m_layout(layout) { }
 
     SkinBytes write()
     {
@@ -38,23 +38,23 @@ public:
         for (int i = 0; i < 4; ++i)
             put_u16(m_out, std::size_t(2 * i), std::uint16_t(tag[i]));
         // The attribute and node names first, so that every name offset fits 16 bits.
-        for (auto const& named : m_spec.nodes) {
+        for (auto const& named : m_layout.nodes) {
             name_offset(named.name);
             collect_names(named.node);
         }
         // Tree entries, each followed at once by its record; then the children's records.
-        result.entry_offsets.resize(m_spec.nodes.size());
-        result.tree_root = write_subtree(0, std::int32_t(m_spec.nodes.size()), result);
+        result.entry_offsets.resize(m_layout.nodes.size());
+        result.tree_root = write_subtree(0, std::int32_t(m_layout.nodes.size()), result);
         result.string_area = std::int32_t(m_out.size());
-        for (auto const* list : { &m_spec.pictures, &m_spec.fonts, &m_spec.strings }) {
+        for (auto const* list : { &m_layout.pictures, &m_layout.fonts, &m_layout.strings }) {
             for (auto const& text : *list)
                 append_name(m_out, text);
         }
         put_i32(m_out, 72, result.tree_root);
-        put_i32(m_out, 76, std::int32_t(m_spec.pictures.size()));
-        put_i32(m_out, 80, std::int32_t(m_spec.fonts.size()));
+        put_i32(m_out, 76, std::int32_t(m_layout.pictures.size()));
+        put_i32(m_out, 80, std::int32_t(m_layout.fonts.size()));
         put_i32(m_out, 84, result.string_area);
-        put_i32(m_out, 88, std::int32_t(m_spec.strings.size()));
+        put_i32(m_out, 88, std::int32_t(m_layout.strings.size()));
         result.bytes = m_out;
         return result;
     }
@@ -101,8 +101,8 @@ private:
         result.entry_offsets[std::size_t(middle)] = entry;
         append_i32(m_out, -1);
         append_i32(m_out, -1);
-        append_i32(m_out, name_offset(m_spec.nodes[std::size_t(middle)].name));
-        write_record(m_spec.nodes[std::size_t(middle)].node);
+        append_i32(m_out, name_offset(m_layout.nodes[std::size_t(middle)].name));
+        write_record(m_layout.nodes[std::size_t(middle)].node);
         put_i32(m_out, std::size_t(entry), write_subtree(first, middle, result));
         put_i32(m_out, std::size_t(entry) + 4, write_subtree(middle + 1, last, result));
         return entry;
@@ -154,7 +154,7 @@ private:
         return std::int32_t(start);
     }
 
-    SkinSpec const& m_spec;
+    SkinSpec const& m_layout;
     std::string m_out;
     std::map<std::u16string, std::uint16_t> m_names;
 };
@@ -182,6 +182,6 @@ std::int32_t get_i32(std::string const& bytes, std::size_t at)
     return std::int32_t(bits);
 }
 
-SkinBytes write_skin(SkinSpec const& spec) { return Writer(spec).write(); }
+SkinBytes write_skin(SkinSpec const& layout) { return Writer(layout).write(); }
 
 } // namespace skin_test

@@ -59,11 +59,11 @@ struct SkinSpec {
 struct SkinBytes {
     std::string bytes;
     std::int32_t tree_root = -1;
-    std::vector<std::int32_t> entry_offsets; // of the named nodes, in spec order
+    std::vector<std::int32_t> entry_offsets; // of the named nodes, in the order given
     std::int32_t string_area = 0;
 };
 
-SkinBytes write_skin(SkinSpec const& spec);
+SkinBytes write_skin(SkinSpec const& layout);
 
 // Little-endian stores into written bytes.
 void put_i32(std::string& bytes, std::size_t at, std::int32_t value);

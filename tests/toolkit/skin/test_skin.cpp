@@ -9,8 +9,8 @@ namespace {
 
 class Pools {
 public:
-    explicit Pools(SkinSpec& spec)
-        : m_spec(spec)
+    explicit Pools(SkinSpec& layout)
+        : m_layout(layout)
     {
     }
 
@@ -18,13 +18,13 @@ public:
     {
         NodeSpec out;
         for (auto const& [name, value] : node.strings)
-            out.strings.push_back({ name, index_of(m_spec.strings, value) });
+            out.strings.push_back({ name, index_of(m_layout.strings, value) });
         for (auto const& [name, value] : node.integers)
             out.integers.push_back({ name, value });
         for (auto const& [name, value] : node.points)
             out.points.push_back({ name, value.first, value.second });
         for (auto const& [name, value] : node.fonts)
-            out.fonts.push_back({ name, index_of(m_spec.fonts, value) });
+            out.fonts.push_back({ name, index_of(m_layout.fonts, value) });
         for (auto const& [name, value] : node.colours)
             out.colours.push_back({ name, value.r, value.g, value.b });
         auto by_name = [](auto const& a, auto const& b) { return a.name < b.name; };
@@ -47,7 +47,7 @@ private:
         return std::int32_t(it - pool.begin());
     }
 
-    SkinSpec& m_spec;
+    SkinSpec& m_layout;
 };
 
 } // namespace
@@ -98,12 +98,12 @@ TestNode& TestNode::child(TestNode node)
 
 std::string test_skin_bytes(std::vector<std::pair<std::u16string, TestNode>> const& named)
 {
-    SkinSpec spec;
-    Pools pools(spec);
+    SkinSpec layout;
+    Pools pools(layout);
     for (auto const& [name, node] : named)
-        spec.nodes.push_back({ name, pools.convert(node) });
-    std::sort(spec.nodes.begin(), spec.nodes.end(), [](auto const& a, auto const& b) { return a.name < b.name; });
-    return write_skin(spec).bytes;
+        layout.nodes.push_back({ name, pools.convert(node) });
+    std::sort(layout.nodes.begin(), layout.nodes.end(), [](auto const& a, auto const& b) { return a.name < b.name; });
+    return write_skin(layout).bytes;
 }
 
 SkinTreeTest::SkinTreeTest() { std::filesystem::create_directories(device.host(u"\\Skins")); }

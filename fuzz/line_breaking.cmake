@@ -1,0 +1,1 @@
+parvela_fuzz_target(line_breaking toolkit)

@@ -1,0 +1,18 @@
+# cmake -DLIBRARY=FILE -DNM=nm -P check_exports.cmake: fails unless the library's defined dynamic
+# symbols are exactly the setup library's entry points and their ordinal table.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+set(names "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^.* ([^ ]+)$" "\\1" name "${line}")
+  list(APPEND names ${name})
+endforeach()
+list(SORT names)
+set(expected ExportOrdinals Install_Exit Install_Init Uninstall_Exit Uninstall_Init)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "exports of ${LIBRARY}: ${names}; expected only ${expected}")
+endif()
+message(STATUS "exports: ${names}")

@@ -1,0 +1,330 @@
+// The kernels of span_kernels.h written once over a set of 16-bit lanes. Only the kernel files
+// include this, each after choosing its instruction set, and everything here has internal
+// linkage, so the code built for one instruction set never stands in for another's.
+//
+// A lane set L gives: a vector type T of L::width pixels, load / store (unaligned), store_aligned,
+// splat, the shifts srl / sll / sra, double_low / double_high (the first and the second half of
+// the vector's pixels, each twice), bitwise and_ / or_ / andnot (~a & b), add / sub / mul_lo
+// (16-bit, wrapping), mul_hi (the high half of the signed product), eq (all ones where equal),
+// select (mask ? a : b), and L::Narrow, the next narrower set, which finishes the tail of a run.
+// Scalar16 below, one pixel wide, ends every tail; Sse2Lanes is shared by the SSE2 path and the
+// tails of the AVX2 one.
+#pragma once
+
+#include <toolkit/graphics/span_kernels.h>
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include <emmintrin.h>
+
+namespace {
+
+// One pixel in a 16-bit lane: the last step of every tail.
+struct Scalar16 {
+    using T = std::uint16_t;
+    static constexpr std::size_t width = 1;
+
+    static T load(Pixel const* p) { return *p; }
+    static void store(Pixel* p, T v) { *p = v; }
+    static void store_aligned(Pixel* p, T v) { *p = v; }
+    static T splat(Pixel v) { return v; }
+    template<int K>
+    static T srl(T x)
+    {
+        return T(x >> K);
+    }
+    template<int K>
+    static T sll(T x)
+    {
+        return T(x << K);
+    }
+    template<int K>
+    static T sra(T x)
+    {
+        return T(std::int16_t(x) >> K);
+    }
+    static T and_(T a, T b) { return T(a & b); }
+    static T or_(T a, T b) { return T(a | b); }
+    static T andnot(T a, T b) { return T(~a & b); }
+    static T add(T a, T b) { return T(a + b); }
+    static T sub(T a, T b) { return T(a - b); }
+    static T mul_lo(T a, T b) { return T(unsigned(a) * unsigned(b)); }
+    static T mul_hi(T a, T b) { return T((std::int32_t(std::int16_t(a)) * std::int16_t(b)) >> 16); }
+    static T eq(T a, T b) { return a == b ? T(0xFFFF) : T(0); }
+    static T select(T mask, T a, T b) { return T((a & mask) | (b & ~mask)); }
+};
+
+// Eight pixels in SSE2, the baseline of every x86-64 processor. SSE2 has no variable blend, so
+// select goes through xor and and.
+struct Sse2Lanes {
+    using T = __m128i;
+    using Narrow = Scalar16;
+    static constexpr std::size_t width = 8;
+
+    static T load(Pixel const* p) { return _mm_loadu_si128(reinterpret_cast<__m128i const*>(p)); }
+    static void store(Pixel* p, T v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static void store_aligned(Pixel* p, T v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
+    static T splat(Pixel v) { return _mm_set1_epi16(std::int16_t(v)); }
+    template<int K>
+    static T srl(T x)
+    {
+        return _mm_srli_epi16(x, K);
+    }
+    template<int K>
+    static T sll(T x)
+    {
+        return _mm_slli_epi16(x, K);
+    }
+    template<int K>
+    static T sra(T x)
+    {
+        return _mm_srai_epi16(x, K);
+    }
+    static T and_(T a, T b) { return _mm_and_si128(a, b); }
+    static T or_(T a, T b) { return _mm_or_si128(a, b); }
+    static T andnot(T a, T b) { return _mm_andnot_si128(a, b); }
+    static T add(T a, T b) { return _mm_add_epi16(a, b); }
+    static T sub(T a, T b) { return _mm_sub_epi16(a, b); }
+    static T mul_lo(T a, T b) { return _mm_mullo_epi16(a, b); }
+    static T mul_hi(T a, T b) { return _mm_mulhi_epi16(a, b); }
+    static T eq(T a, T b) { return _mm_cmpeq_epi16(a, b); }
+    static T select(T mask, T a, T b) { return _mm_xor_si128(b, _mm_and_si128(mask, _mm_xor_si128(a, b))); }
+    // Each pixel twice: the low four pixels, and the high four.
+    static T double_low(T x) { return _mm_unpacklo_epi16(x, x); }
+    static T double_high(T x) { return _mm_unpackhi_epi16(x, x); }
+};
+
+// All ones in the lanes whose source carries the opaque mark.
+template<typename L>
+typename L::T marked(typename L::T s)
+{
+    return L::template sra<15>(L::template sll<10>(s));
+}
+
+template<typename L>
+typename L::T is_key(typename L::T s)
+{
+    return L::eq(s, L::splat(key_colour));
+}
+
+// x >> Shift in every channel: Shift 1 is a half, 2 a quarter, 3 an eighth, 4 a sixteenth.
+template<int Shift, typename L>
+typename L::T fraction_of(typename L::T x)
+{
+    constexpr Pixel masks[] = { 0xFFFF, half_mask, quarter_mask, eighth_mask, sixteenth_mask };
+    return L::and_(L::template srl<Shift>(x), L::splat(masks[Shift]));
+}
+
+// The key leaves d, a marked source is copied, any other source gets the fraction of d added.
+template<typename L>
+typename L::T translucent(typename L::T d, typename L::T s, typename L::T fraction)
+{
+    auto blended = L::add(s, L::andnot(marked<L>(s), fraction));
+    return L::select(is_key<L>(s), d, blended);
+}
+
+template<PixelRule Rule, typename L>
+typename L::T apply_rule(typename L::T d, typename L::T s)
+{
+    if constexpr (Rule == PixelRule::key_copy)
+        return L::select(is_key<L>(s), d, s);
+    else if constexpr (Rule == PixelRule::quarter)
+        return translucent<L>(d, s, fraction_of<2, L>(d));
+    else if constexpr (Rule == PixelRule::half)
+        return translucent<L>(d, s, fraction_of<1, L>(d));
+    else if constexpr (Rule == PixelRule::three_quarter)
+        return translucent<L>(d, s, L::add(fraction_of<2, L>(d), fraction_of<1, L>(d)));
+    else if constexpr (Rule == PixelRule::opaque_bit)
+        return L::select(marked<L>(s), s, d);
+    else if constexpr (Rule == PixelRule::marking)
+        return L::or_(s, L::andnot(L::eq(s, d), L::splat(opaque_mark)));
+    else
+        return s;
+}
+
+// Where the source pixel of destination pixel i is.
+template<Fetch F>
+constexpr std::size_t source_index(std::size_t i)
+{
+    return F == Fetch::doubled ? i / 2 : i;
+}
+
+// The tails of the runs are separate calls, made only when pixels remain: the loop over whole
+// vectors then needs few registers and starts and ends in a few instructions, which is much of
+// the cost of a row of 64 pixels.
+template<PixelRule Rule, Fetch F, typename L>
+[[gnu::noinline]] void combine_run(Pixel* destination, Pixel const* source, std::size_t count)
+{
+    std::size_t i = 0;
+    if constexpr (F == Fetch::one_for_one || L::width == 1) {
+        for (; i + L::width <= count; i += L::width) {
+            auto const s = L::load(source + source_index<F>(i));
+            L::store(destination + i, apply_rule<Rule, L>(L::load(destination + i), s));
+        }
+    } else {
+        for (; i + 2 * L::width <= count; i += 2 * L::width) {
+            auto const s = L::load(source + i / 2);
+            Pixel* const high = destination + i + L::width;
+            L::store(destination + i, apply_rule<Rule, L>(L::load(destination + i), L::double_low(s)));
+            L::store(high, apply_rule<Rule, L>(L::load(high), L::double_high(s)));
+        }
+    }
+    if constexpr (L::width > 1) {
+        if (i < count)
+            combine_run<Rule, F, typename L::Narrow>(destination + i, source + source_index<F>(i), count - i);
+    }
+}
+
+// Each channel moves m / 32 of the way from d to s, rounded down: it changes by
+// δ = ⌊m × (s − d) / 32⌋. The three changes are added to d where the channels lie; every new
+// channel fits its bits, so nothing carries or borrows across. Products are 16-bit:
+// |m × (s − d)| < 2^11.
+template<typename L>
+typename L::T masked_pixels(typename L::T d, typename L::T s, typename L::T mask)
+{
+    auto const low5 = L::splat(0x1F);
+    auto const m = L::and_(mask, low5);
+    auto const m64 = L::template sll<6>(m);
+    // Red: δ << 11 is bits 5 to 9 of m × Δ moved to the top, which the product with 64 m gives.
+    auto const red_change = L::sub(L::template srl<11>(s), L::template srl<11>(d));
+    auto const red = L::and_(L::mul_lo(red_change, m64), L::splat(0xF800));
+    // Green in place is 32 Δ; its product with 64 m, taken from the high half, is δ.
+    auto const green_bits = L::splat(0x07E0);
+    auto const green_change = L::sub(L::and_(s, green_bits), L::and_(d, green_bits));
+    auto const green = L::template sll<5>(L::mul_hi(green_change, m64));
+    auto const blue_change = L::sub(L::and_(s, low5), L::and_(d, low5));
+    auto const blue = L::template sra<5>(L::mul_lo(blue_change, m));
+    auto blended = L::or_(L::add(L::add(d, red), L::add(green, blue)), L::splat(opaque_mark));
+    blended = L::select(L::eq(m, low5), s, blended);
+    return L::select(L::eq(m, L::splat(0)), d, blended);
+}
+
+template<Fetch F, typename L>
+[[gnu::noinline]] void masked_run(Pixel* destination, Pixel const* source, Pixel const* mask, std::size_t count)
+{
+    std::size_t i = 0;
+    if constexpr (F == Fetch::one_for_one || L::width == 1) {
+        for (; i + L::width <= count; i += L::width) {
+            std::size_t const at = source_index<F>(i);
+            auto const blended = masked_pixels<L>(L::load(destination + i), L::load(source + at), L::load(mask + at));
+            L::store(destination + i, blended);
+        }
+    } else {
+        for (; i + 2 * L::width <= count; i += 2 * L::width) {
+            auto const s = L::load(source + i / 2);
+            auto const m = L::load(mask + i / 2);
+            Pixel* const high = destination + i + L::width;
+            L::store(destination + i, masked_pixels<L>(L::load(destination + i), L::double_low(s), L::double_low(m)));
+            L::store(high, masked_pixels<L>(L::load(high), L::double_high(s), L::double_high(m)));
+        }
+    }
+    if constexpr (L::width > 1) {
+        std::size_t const at = source_index<F>(i);
+        if (i < count)
+            masked_run<F, typename L::Narrow>(destination + i, source + at, mask + at, count - i);
+    }
+}
+
+// Lone pixels up to a whole vector's boundary, then aligned stores, four vectors a turn.
+template<typename L>
+void solid_run(Pixel* destination, std::size_t count, Pixel colour)
+{
+    std::size_t i = 0;
+    if constexpr (L::width > 1) {
+        constexpr std::size_t bytes = L::width * sizeof(Pixel);
+        while (i < count && reinterpret_cast<std::uintptr_t>(destination + i) % bytes != 0)
+            destination[i++] = colour;
+        auto const v = L::splat(colour);
+        for (; i + 4 * L::width <= count; i += 4 * L::width) {
+            L::store_aligned(destination + i, v);
+            L::store_aligned(destination + i + L::width, v);
+            L::store_aligned(destination + i + 2 * L::width, v);
+            L::store_aligned(destination + i + 3 * L::width, v);
+        }
+        for (; i + L::width <= count; i += L::width)
+            L::store_aligned(destination + i, v);
+    }
+    for (; i < count; ++i)
+        destination[i] = colour;
+}
+
+// The level functions of the fade. No term borrows or carries out of its channel.
+template<int Index, typename L>
+typename L::T fade_pixels(typename L::T x)
+{
+    auto const lift = L::splat(sixteenth_mask);
+    if constexpr (Index == 1)
+        return fraction_of<4, L>(x);
+    else if constexpr (Index == 2)
+        return fraction_of<3, L>(x);
+    else if constexpr (Index == 3)
+        return L::sub(fraction_of<2, L>(x), fraction_of<4, L>(x));
+    else if constexpr (Index == 4)
+        return fraction_of<2, L>(x);
+    else if constexpr (Index == 5)
+        return L::add(L::add(fraction_of<2, L>(x), fraction_of<4, L>(x)), lift);
+    else if constexpr (Index == 6)
+        return L::sub(fraction_of<1, L>(x), fraction_of<3, L>(x));
+    else if constexpr (Index == 7)
+        return L::sub(fraction_of<1, L>(x), fraction_of<4, L>(x));
+    else if constexpr (Index == 8)
+        return fraction_of<1, L>(x);
+    else if constexpr (Index == 9)
+        return L::add(L::add(fraction_of<1, L>(x), fraction_of<4, L>(x)), lift);
+    else if constexpr (Index == 10)
+        return L::add(L::add(fraction_of<1, L>(x), fraction_of<3, L>(x)), lift);
+    else if constexpr (Index == 11)
+        return L::add(L::add(L::add(fraction_of<1, L>(x), fraction_of<3, L>(x)), fraction_of<4, L>(x)), lift);
+    else if constexpr (Index == 12)
+        return L::sub(x, fraction_of<2, L>(x));
+    else if constexpr (Index == 13)
+        return L::add(L::sub(x, fraction_of<2, L>(x)), fraction_of<4, L>(x));
+    else if constexpr (Index == 14)
+        return L::sub(x, fraction_of<3, L>(x));
+    else
+        return L::sub(x, fraction_of<4, L>(x));
+}
+
+template<int Index, typename L>
+void fade_run(Pixel* destination, std::size_t count)
+{
+    if constexpr (Index == 0) {
+        solid_run<L>(destination, count, 0);
+    } else if constexpr (Index < 16) {
+        std::size_t i = 0;
+        for (; i + L::width <= count; i += L::width)
+            L::store(destination + i, fade_pixels<Index, L>(L::load(destination + i)));
+        if constexpr (L::width > 1)
+            fade_run<Index, typename L::Narrow>(destination + i, count - i);
+    }
+}
+
+template<Fetch F, typename L>
+constexpr auto combine_runs()
+{
+    return std::array<CombineKernel, pixel_rule_count> { &combine_run<PixelRule::key_copy, F, L>,
+        &combine_run<PixelRule::quarter, F, L>, &combine_run<PixelRule::half, F, L>,
+        &combine_run<PixelRule::three_quarter, F, L>, &combine_run<PixelRule::opaque_bit, F, L>,
+        &combine_run<PixelRule::marking, F, L>, &combine_run<PixelRule::copy, F, L> };
+}
+
+template<typename L, std::size_t... Index>
+constexpr SpanKernels make_span_kernels(std::index_sequence<Index...>)
+{
+    return SpanKernels {
+        combine_runs<Fetch::one_for_one, L>(),
+        combine_runs<Fetch::doubled, L>(),
+        &masked_run<Fetch::one_for_one, L>,
+        &masked_run<Fetch::doubled, L>,
+        &solid_run<L>,
+        { &fade_run<int(Index), L>... },
+    };
+}
+
+// The table of every kernel over the lane set L.
+template<typename L>
+constexpr SpanKernels span_kernels_over() { return make_span_kernels<L>(std::make_index_sequence<fade_step_count>()); }
+
+} // namespace
