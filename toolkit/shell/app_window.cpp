@@ -203,6 +203,7 @@ void AppWindow::tick_frame(bool from_pump)
         return;
     RenderSurface view(*m_display->back_buffer());
     application->paint(view);
+    // While recording, the application is marked dirty again here so that every frame is painted.
     m_display->swap(0);
 }
 

@@ -326,6 +326,20 @@ TEST_F(AppWindowHostTest, APopupDimsOverItsFramesAndTheScreenComesBack)
     EXPECT_DOUBLE_EQ(screen.ticks[0], 0.1);
 }
 
+TEST_F(AppWindowHostTest, TheDirectDisplayOverAnEmptyStackStartsFromWhatIsOnTheScreen)
+{
+    Application& application = start_with_screen();
+    InvalidateRect(main, nullptr, FALSE);
+    SendMessageW(main, WM_PAINT, 0, 0);
+    RECT rect {};
+    GetWindowRect(main, &rect);
+    application.close_screen(screen, false);
+    application.use_direct_display(GetShellOrientation());
+    RenderSurface const& captured = application.background();
+    ASSERT_EQ(captured.size(), Size(application.get_client_area().client_width, application.get_client_area().client_height));
+    EXPECT_EQ(pixel_at(captured, 3, int(rect.top) + 3), red) << "the window's last paint";
+}
+
 TEST_F(AppWindowHostTest, WithoutAWindowClassTheHostLogsItAndTheRunEndsAtOnce)
 {
     test::start_log();
