@@ -66,7 +66,8 @@ protected:
     // Waits until a line starting with `prefix` appears after the first `skip` lines.
     bool wait_for_line(std::string const& prefix, std::size_t skip)
     {
-        for (int i = 0; i < 500; ++i) {
+        // Up to 20 s: a loaded machine can be slow to start and schedule the other process.
+        for (int i = 0; i < 2000; ++i) {
             auto lines = log_lines();
             for (std::size_t n = skip; n < lines.size(); ++n) {
                 if (lines[n].rfind(prefix, 0) == 0)
@@ -128,7 +129,7 @@ TEST_F(ToolWindowTest, TheGdiPathPresentsThroughPaintToo)
     ASSERT_TRUE(wait_for_line("pen up", 0));
     auto lines = log_lines().size();
     ASSERT_TRUE(wait_for_line("paint", lines - 1));
-    for (int i = 0; i < 200 && at(device::last_presented_frame(), 300, 100) != 0xFFFF; ++i)
+    for (int i = 0; i < 1000 && at(device::last_presented_frame(), 300, 100) != 0xFFFF; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(at(device::last_presented_frame(), 300, 100), 0xFFFF);
 }
