@@ -127,8 +127,13 @@ TEST_F(ToolWindowTest, TheGdiPathPresentsThroughPaintToo)
     launch({ "gdi" });
     ASSERT_EQ(run_tool(device.root(), { "tap", "300", "100" }), 0);
     ASSERT_TRUE(wait_for_line("pen up", 0));
-    auto lines = log_lines().size();
-    ASSERT_TRUE(wait_for_line("paint", lines - 1));
+    // The paint the press asked for may come before the release: the window paints whenever
+    // nothing else waits. So look for it anywhere after the press.
+    auto lines = log_lines();
+    std::size_t press = 0;
+    while (press < lines.size() && lines[press].rfind("pen down", 0) != 0)
+        ++press;
+    ASSERT_TRUE(wait_for_line("paint", press));
     for (int i = 0; i < 1000 && at(device::last_presented_frame(), 300, 100) != 0xFFFF; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(at(device::last_presented_frame(), 300, 100), 0xFFFF);
