@@ -165,6 +165,29 @@ TEST_F(LogTest, FatalErrorLeavesItsLineAndExitsWithZero)
     EXPECT_EQ(log_bytes(), byte_order_mark + utf16le("before\nGluck: path is more then MAX_PATH long @ get_app_path()\n"));
 }
 
+TEST_F(LogTest, FatalErrorCallsItsHookOnceAfterTheLine)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    switch_log(1);
+    EXPECT_EQ(fatal_error_hook(), nullptr) << "none by default";
+    EXPECT_EXIT(
+        {
+            set_fatal_error_hook([] { get_log() << u"hook\n"; });
+            fatal_error(u"here", u"first");
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(log_bytes(), byte_order_mark + utf16le("Gluck: first @ here\nhook\n"));
+
+    // A hook that fails itself is not called again: the second fatal error ends the process.
+    EXPECT_EXIT(
+        {
+            set_fatal_error_hook([] { fatal_error(u"hook", u"second"); });
+            fatal_error(u"here", u"first");
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(log_bytes(), byte_order_mark + utf16le("Gluck: first @ here\nGluck: second @ hook\n"));
+}
+
 TEST_F(LogTest, TooLongProgramPathEndsTheLogWithItsFatalLine)
 {
     // Whichever call meets a program path that is too long first, the log file's own name or
