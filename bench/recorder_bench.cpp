@@ -44,7 +44,7 @@ std::unique_ptr<RenderSurface> rendered_form()
         int const top = 56 + row * 60;
         surface->fill({ 0, top }, { screen_width, 58 },
             SolidFillOp(row % 2 ? rgb_pixel(255, 255, 255) : rgb_pixel(232, 238, 246)));
-        surface->fill({ 8, top + 6 }, { 46, 46 }, SolidFillOp(rgb_pixel(uint8_t(40 * row), 120, 200)));
+        surface->fill({ 8, top + 6 }, { 46, 46 }, SolidFillOp(rgb_pixel(uint8_t(30 * row), 120, 200)));
         std::u16string const name = u"Contact " + std::u16string(1, char16_t(u'A' + row));
         body.draw(*surface, Colour { 16, 16, 16, 255 }, name, { 64, top + 4 }, { 400, body.height() }, align_left, 0,
             false);
