@@ -22,17 +22,23 @@ bool wide_path(char const* path, std::u16string& out)
     return true;
 }
 
-// An open archive file. minizip writes its headers a few bytes at a time, so writes wait in a
-// buffer, as they would in the host's stdio, and reach the file in large blocks.
-class ArchiveFile {
+} // namespace
+
+class DeviceZipFile {
 public:
-    explicit ArchiveFile(HANDLE handle)
+    DeviceZipFile(HANDLE handle, DeviceZipFileSlot& slot)
         : m_handle(handle)
+        , m_slot(slot)
     {
+        m_slot.file = this;
     }
-    ~ArchiveFile() { CloseHandle(m_handle); }
-    ArchiveFile(ArchiveFile const&) = delete;
-    ArchiveFile& operator=(ArchiveFile const&) = delete;
+    ~DeviceZipFile()
+    {
+        m_slot.file = nullptr;
+        CloseHandle(m_handle);
+    }
+    DeviceZipFile(DeviceZipFile const&) = delete;
+    DeviceZipFile& operator=(DeviceZipFile const&) = delete;
 
     std::uint32_t write(void const* data, std::uint32_t size)
     {
@@ -101,13 +107,16 @@ private:
     }
 
     HANDLE m_handle;
+    DeviceZipFileSlot& m_slot;
     std::vector<std::uint8_t> m_pending;
     bool m_failed { false };
 };
 
-ArchiveFile& file_of(voidpf stream) { return *static_cast<ArchiveFile*>(stream); }
+namespace {
 
-voidpf ZCALLBACK open_file(voidpf, char const* path, int mode)
+DeviceZipFile& file_of(voidpf stream) { return *static_cast<DeviceZipFile*>(stream); }
+
+voidpf ZCALLBACK open_file(voidpf slot, char const* path, int mode)
 {
     std::u16string device_path;
     if (!path || !wide_path(path, device_path))
@@ -127,7 +136,7 @@ voidpf ZCALLBACK open_file(voidpf, char const* path, int mode)
     if (handle == INVALID_HANDLE_VALUE)
         return nullptr;
     // minizip holds the file until close_file.
-    return new ArchiveFile(handle);
+    return new DeviceZipFile(handle, *static_cast<DeviceZipFileSlot*>(slot));
 }
 
 uLong ZCALLBACK read_file(voidpf, voidpf stream, void* buffer, uLong size)
@@ -157,7 +166,7 @@ long ZCALLBACK seek_file(voidpf, voidpf stream, uLong offset, int origin)
 
 int ZCALLBACK close_file(voidpf, voidpf stream)
 {
-    std::unique_ptr<ArchiveFile> file(&file_of(stream));
+    std::unique_ptr<DeviceZipFile> file(&file_of(stream));
     return file->flush() ? 0 : -1;
 }
 
@@ -166,7 +175,7 @@ int ZCALLBACK error_file(voidpf, voidpf) { return 0; }
 
 } // namespace
 
-zlib_filefunc_def device_zip_file_functions()
+zlib_filefunc_def device_zip_file_functions(DeviceZipFileSlot& slot)
 {
     zlib_filefunc_def table {};
     table.zopen_file = open_file;
@@ -176,6 +185,8 @@ zlib_filefunc_def device_zip_file_functions()
     table.zseek_file = seek_file;
     table.zclose_file = close_file;
     table.zerror_file = error_file;
-    table.opaque = nullptr;
+    table.opaque = &slot;
     return table;
 }
+
+bool flush_device_zip_file(DeviceZipFileSlot const& slot) { return slot.file && slot.file->flush(); }

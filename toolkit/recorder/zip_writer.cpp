@@ -14,7 +14,7 @@ constexpr char const* no_comment = "no comment";
 
 ZipWriter::ZipWriter(std::u16string const& path)
 {
-    zlib_filefunc_def functions = device_zip_file_functions();
+    zlib_filefunc_def functions = device_zip_file_functions(m_file);
     m_zip = zipOpen2(expand_path_narrow(path).c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
 }
 
@@ -63,6 +63,11 @@ bool ZipWriter::add_file(std::u16string const& name)
 
 bool ZipWriter::open_entry(std::string const& name)
 {
+    // minizip keeps the directory record of an entry it failed to open for ever. An entry is only
+    // opened while every byte so far has reached the file, and its headers then wait in the
+    // emptied buffer, so opening it writes nothing that could fail.
+    if (!flush_device_zip_file(m_file))
+        return false;
     zip_fileinfo info {};
     info.internal_fa = 2;
     info.external_fa = 0;

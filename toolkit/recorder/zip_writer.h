@@ -3,6 +3,8 @@
 // write into the entry being added.
 #pragma once
 
+#include <toolkit/recorder/zip_file_functions.h>
+
 #include <minizip/zip.h>
 
 #include <string>
@@ -24,7 +26,8 @@ public:
 
     // Closes the entry being written, adds the folders of name's folder part that are not in the
     // archive yet ("a\b\c.bmp" adds "a/" and "a/b/"), and opens the entry name, '\' written as
-    // '/'. True when the entry is open.
+    // '/'. True when the entry is open; false, with no entry open, once a write to the file has
+    // failed.
     bool add_file(std::u16string const& name);
 
     // Closes the open entry and writes the directory: the archive is complete and every later
@@ -34,6 +37,7 @@ public:
 private:
     bool open_entry(std::string const& name);
 
+    DeviceZipFileSlot m_file;
     zipFile m_zip { nullptr };
     std::vector<std::string> m_folders;
 };
