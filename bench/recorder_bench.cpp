@@ -89,9 +89,7 @@ void reference(benchmark::State& state)
     std::vector<std::uint8_t> bytes(std::size_t(bmp_header_size + stride * back_buffer.height));
     std::vector<std::uint8_t> compressed;
     for (auto _ : state) {
-        std::uint8_t header[bmp_header_size];
-        bmp_header(back_buffer.width, back_buffer.height, header);
-        std::memcpy(bytes.data(), header, bmp_header_size);
+        bmp_header(back_buffer.width, back_buffer.height, bytes.data());
         for (int y = 0; y < back_buffer.height; ++y) {
             std::uint8_t* row = bytes.data() + bmp_header_size + std::size_t(stride) * std::size_t(back_buffer.height - 1 - y);
             std::memcpy(row, pixel_row(back_buffer, y), std::size_t(row_bytes));

@@ -19,7 +19,7 @@ void put32(std::uint8_t* at, std::uint32_t value)
 
 } // namespace
 
-void bmp_header(std::int32_t width, std::int32_t height, std::uint8_t (&out)[bmp_header_size])
+void bmp_header(std::int32_t width, std::int32_t height, std::uint8_t* out)
 {
     std::uint32_t const image_size = std::uint32_t(height) * std::uint32_t(bmp_stride(width));
     put16(out + 0, 0x4D42); // "BM"

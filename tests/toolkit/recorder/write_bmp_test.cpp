@@ -16,15 +16,18 @@ using namespace gfx_test;
 // Takes the bytes written until its budget runs out; the write that crosses it is cut short.
 struct BudgetWriter {
     int budget = 1 << 30;
-    int writes = 0;
+    bool cut_short = false;
+    int writes_after_short = 0;
     std::string bytes;
 
     int write(void const* data, int n)
     {
-        ++writes;
+        if (cut_short)
+            ++writes_after_short;
         int const taken = n < budget ? n : budget;
         bytes.append(static_cast<char const*>(data), std::size_t(taken));
         budget -= taken;
+        cut_short = cut_short || taken < n;
         return taken;
     }
     bool is_open() const { return true; }
@@ -34,7 +37,7 @@ class WriteBmp : public PitchTest { };
 
 TEST_P(WriteBmp, ReadsBackThroughTheBmpReader)
 {
-    for (int width : { 1, 2, 3, 241 }) {
+    for (int width : { 1, 2, 3, 241, 16000 }) {
         SCOPED_TRACE(width);
         auto picture = numbered_buffer(width, 4);
         BudgetWriter out;
@@ -59,22 +62,19 @@ INSTANTIATE_TEST_SUITE_P(Pitches, WriteBmp, ::testing::ValuesIn(paddings));
 
 TEST(WriteBmpShortWrites, FailAtTheFirstShortWrite)
 {
-    auto picture = numbered_buffer(3, 2); // rows of 6 bytes and 2 bytes of padding
-    // Writes: the header (70), then per row its 6 bytes and 2 zero bytes.
-    struct Case {
-        int budget;
-        int writes; // the last one is the short one
-    };
-    for (Case c : { Case { 0, 1 }, { 69, 1 }, { 70, 2 }, { 75, 2 }, { 76, 3 }, { 77, 3 }, { 83, 4 }, { 85, 5 } }) {
-        SCOPED_TRACE(c.budget);
+    // 70 + 600 × 484 bytes: more than one block.
+    auto picture = numbered_buffer(241, 600);
+    int const total = 70 + 600 * 484;
+    for (int budget : { 0, 69, 70, 71, 65535, 65536, 65537, total - 1 }) {
+        SCOPED_TRACE(budget);
         BudgetWriter out;
-        out.budget = c.budget;
+        out.budget = budget;
         EXPECT_FALSE(write_bmp(*picture, out));
-        EXPECT_EQ(out.bytes.size(), std::size_t(c.budget));
-        EXPECT_EQ(out.writes, c.writes);
+        EXPECT_EQ(out.bytes.size(), std::size_t(budget));
+        EXPECT_EQ(out.writes_after_short, 0);
     }
     BudgetWriter exact;
-    exact.budget = 86;
+    exact.budget = total;
     EXPECT_TRUE(write_bmp(*picture, exact));
 }
 
