@@ -4,13 +4,16 @@
 // picture "\Temp\QuorRecordPicture.bmp" when the window host starts, and lasts for the whole run.
 //
 // What the window host calls, main thread only:
-//   construction:  recorder = FrameRecorder::switch_on(); when there is one,
+//   construction, before the main window is made:
+//                  recorder = FrameRecorder::switch_on(); when there is one,
 //                  recorder->set_fatal_error_hook();
-//   every frame:   when the display exists and its begin-frame succeeds,
-//                  recorder->record_frame(back buffer) before the time step, then the step is
-//                  FrameRecorder::frame_step and the application is marked dirty after its paint;
-//   pen messages:  times become FrameRecorder::pen_time(message time); a press goes to
-//                  on_pen_press, a move to on_pen_move, a lift to on_pen_lift;
+//   every frame:   at the start of the frame step, before the application's tick: when the
+//                  display exists and its begin-frame succeeds, recorder->record_frame(its back
+//                  buffer, unchanged since the last frame); the step is then
+//                  FrameRecorder::frame_step, and after the paint the application is marked dirty
+//                  so that every frame is painted;
+//   pen messages:  the event time is FrameRecorder::pen_time(message time); a press goes to
+//                  on_pen_press(event), a move to on_pen_move(x, y), a lift to on_pen_lift(x, y);
 //   destruction:   recorder->clear_fatal_error_hook(), then the recorder is deleted, which writes
 //                  the archive's directory.
 #pragma once
