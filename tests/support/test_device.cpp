@@ -268,4 +268,17 @@ void use_central_european_time()
     device::set_config("time_zone_standard_date", "10 5 0 03:00");
 }
 
+bool wait_for_line(std::string const& path, std::string const& line, int tries)
+{
+    for (int i = 0; i < tries; ++i) {
+        std::ifstream in(path);
+        std::string got;
+        while (std::getline(in, got))
+            if (got == line)
+                return true;
+        usleep(10000);
+    }
+    return false;
+}
+
 } // namespace test

@@ -76,4 +76,7 @@ private:
 // and 27 October, both at 01:00 UTC).
 void use_central_european_time();
 
+// Whether the host file holds the line, looked for every 10 ms, tries times.
+bool wait_for_line(std::string const& path, std::string const& line, int tries = 1000);
+
 } // namespace test

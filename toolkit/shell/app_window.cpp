@@ -47,7 +47,10 @@ AppWindow::AppWindow(std::u16string const& name)
     m_last_frame_tick = GetTickCount();
     if (!reg_get_dword(u"HKEY_CURRENT_USER\\Software\\Quor", u"SIPPreference", m_sip_preference))
         m_sip_preference = 0;
-    // The frame recorder is switched on here when its marker picture loads.
+    m_recorder = FrameRecorder::switch_on();
+    // A fatal error ends the process without this destructor: the recorder closes its archive then.
+    if (m_recorder)
+        m_recorder->set_fatal_error_hook();
     window_host = this;
     m_menu_bar_info = {};
     log_tick(u" Morvex 0\n");
@@ -90,6 +93,9 @@ AppWindow::~AppWindow()
         KillTimer(m_main_window, frame_timer_id);
     window_host = nullptr;
     m_contact_notifier = nullptr;
+    if (m_recorder)
+        m_recorder->clear_fatal_error_hook();
+    m_recorder.reset(); // writes the archive's directory
     m_held_messages.clear();
     m_queued_command_lines.clear();
     m_gdi_back_buffer.reset();
@@ -191,8 +197,13 @@ void AppWindow::tick_frame(bool from_pump)
     std::uint32_t const now = GetTickCount();
     if (now == m_last_frame_tick && from_pump)
         return;
-    double const dt = frame_step(now);
-    // The frame recorder's step (stylus mark and frame file, then a fixed 0.04 s) goes here.
+    double dt = frame_step(now);
+    if (m_recorder) {
+        // The back buffer as the last frame left it, before this one is painted.
+        if (m_display && m_display->begin_frame())
+            m_recorder->record_frame(*m_display->back_buffer());
+        dt = FrameRecorder::frame_step;
+    }
     Application* const application = m_application;
     if (!application)
         return;
@@ -203,7 +214,9 @@ void AppWindow::tick_frame(bool from_pump)
         return;
     RenderSurface view(*m_display->back_buffer());
     application->paint(view);
-    // While recording, the application is marked dirty again here so that every frame is painted.
+    // While recording, every frame is painted.
+    if (m_recorder)
+        application->set_dirty();
     m_display->swap(0);
 }
 

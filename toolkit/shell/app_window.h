@@ -5,6 +5,7 @@
 // short pumps that long work runs between its steps. Main thread only.
 #pragma once
 
+#include <toolkit/recorder/frame_recorder.h>
 #include <toolkit/shell/active_scheduler.h>
 #include <toolkit/shell/contact_notifier.h>
 #include <toolkit/shell/input_events.h>
@@ -80,6 +81,8 @@ public:
     std::u16string const& class_name() const { return m_class_name; }
     DisplayParameters const& display_params() const { return m_display_params; }
     Display* display() const { return m_display.get(); }
+    // The frame recorder while the run is recorded, else null.
+    FrameRecorder* recorder() const { return m_recorder.get(); }
     bool gdi_mode() const { return m_gdi_mode; }
     bool idle() const { return m_idle; }
     bool inactive() const { return m_inactive; }
@@ -139,6 +142,7 @@ private:
     ContactNotifier* m_contact_notifier { nullptr };
     Application* m_application { nullptr };
     PenEvent m_last_pen_event;
+    std::unique_ptr<FrameRecorder> m_recorder;
     // Input that a pump took off the queue, for the run loop to dispatch before its next fetch.
     std::vector<MSG> m_held_messages;
     MSG m_msg {};

@@ -215,8 +215,8 @@ void AppWindow::on_char(WPARAM wparam, LPARAM lparam)
 
 int AppWindow::pen_time() const
 {
-    // While recording, the time runs at the recording's pace: int(time × 0.16).
-    return int(m_msg.time);
+    // While recording, the time runs at the recording's pace.
+    return m_recorder ? FrameRecorder::pen_time(m_msg.time) : int(m_msg.time);
 }
 
 void AppWindow::on_pen(UINT message, LPARAM lparam)
@@ -228,6 +228,8 @@ void AppWindow::on_pen(UINT message, LPARAM lparam)
         PenEvent const event = pen_event_from_message(lparam, time, false, false);
         m_last_pen_event.x = event.x;
         m_last_pen_event.y = event.y;
+        if (m_recorder)
+            m_recorder->on_pen_move(event.x, event.y);
         if (m_application)
             m_application->on_pen_move(event);
         return;
@@ -238,6 +240,8 @@ void AppWindow::on_pen(UINT message, LPARAM lparam)
         m_idle = false;
         PenEvent const event = pen_event_from_message(lparam, time, true, false);
         m_last_pen_event = event;
+        if (m_recorder)
+            m_recorder->on_pen_press(event);
         if (m_application)
             m_application->on_pen_button(event);
         return;
@@ -248,6 +252,8 @@ void AppWindow::on_pen(UINT message, LPARAM lparam)
         m_last_pen_event.x = lifted.x;
         m_last_pen_event.y = lifted.y;
         m_last_pen_event.down = false;
+        if (m_recorder)
+            m_recorder->on_pen_lift(lifted.x, lifted.y);
         ReleaseCapture(); // sends WM_CAPTURECHANGED, which delivers the release
         return;
     }

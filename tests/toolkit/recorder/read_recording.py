@@ -11,6 +11,8 @@ Prints one line per fact, for the test to compare:
   bad <name> <reason>           an entry that is not such a frame
   unreadable <reason>           the archive itself cannot be read
 With --names only the archive and entry lines, after every entry's CRC is checked.
+With --mark PIXEL (hex), each frame line ends at the file size and is followed by
+  mark <name> <side> <left> <top>   the bounding square of the pixels of that value (side 0: none)
 """
 import struct
 import sys
@@ -19,7 +21,7 @@ import zipfile
 HEADER = struct.Struct("<2sIHHIIiiHHIIiiIIIIII")
 
 
-def check_frame(name, data):
+def check_frame(name, data, mark=None):
     if len(data) < 70:
         return "bad %s short header" % name
     (kind, file_size, r1, r2, offset, info_size, width, height, planes, bits, compression,
@@ -41,6 +43,13 @@ def check_frame(name, data):
             return "bad %s padding of stored row %d" % (name, stored)
         rows.append(struct.unpack("<%dH" % width, row[:2 * width]))
     rows.reverse()  # stored bottom row first
+    if mark is not None:
+        found = [(x, y) for y, row in enumerate(rows) for x, p in enumerate(row) if p == mark]
+        side, left, top = 0, 0, 0
+        if found:
+            left, top = min(x for x, _ in found), min(y for _, y in found)
+            side = max(x for x, _ in found) - left + 1
+        return "frame %s %d %d %d\nmark %s %d %d %d" % (name, width, height, file_size, name, side, left, top)
     pixels = "".join("%04x" % p for row in rows for p in row)
     return "frame %s %d %d %d %s" % (name, width, height, file_size, pixels)
 
@@ -52,6 +61,7 @@ def main():
         print("unreadable %s" % error)
         return
     names_only = sys.argv[2:] == ["--names"]
+    mark = int(sys.argv[3], 16) if sys.argv[2:3] == ["--mark"] else None
     with archive:
         print("archive %s" % archive.comment.decode("latin-1"))
         for info in archive.infolist():
@@ -70,7 +80,7 @@ def main():
                 print("bad %s %s" % (info.filename, error))
                 continue
             print("header %s %s" % (info.filename, data[:70].hex()))
-            print(check_frame(info.filename, data))
+            print(check_frame(info.filename, data, mark))
 
 
 main()

@@ -4,16 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 namespace recorder_test {
 
-Recording read_recording(std::string const& host_path, bool names_only)
+namespace {
+
+Recording run_reader(std::string const& host_path, std::vector<std::string> const& options)
 {
     std::string const script = std::string(PARVELA_TEST_SOURCE_DIR) + "/toolkit/recorder/read_recording.py";
     std::vector<std::string> command { "/usr/bin/env", "python3", script, host_path };
-    if (names_only)
-        command.push_back("--names");
+    command.insert(command.end(), options.begin(), options.end());
     test::ProgramRun run = test::run_program({}, command);
     EXPECT_EQ(run.code, 0) << run.err;
 
@@ -49,6 +51,12 @@ Recording read_recording(std::string const& host_path, bool names_only)
             for (std::size_t i = 0; i + 4 <= hex.size(); i += 4)
                 frame.pixels.push_back(std::uint16_t(std::stoul(hex.substr(i, 4), nullptr, 16)));
             recording.frames[name] = frame;
+        } else if (kind == "mark") {
+            std::istringstream fields(rest);
+            std::string name;
+            Mark mark;
+            fields >> name >> mark.side >> mark.left >> mark.top;
+            recording.marks[name] = mark;
         } else if (kind == "bad") {
             recording.bad.push_back(rest);
         } else {
@@ -56,6 +64,20 @@ Recording read_recording(std::string const& host_path, bool names_only)
         }
     }
     return recording;
+}
+
+} // namespace
+
+Recording read_recording(std::string const& host_path, bool names_only)
+{
+    return run_reader(host_path, names_only ? std::vector<std::string> { "--names" } : std::vector<std::string> {});
+}
+
+Recording read_recording_marks(std::string const& host_path, std::uint16_t mark)
+{
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%04x", unsigned(mark));
+    return run_reader(host_path, { "--mark", hex });
 }
 
 } // namespace recorder_test

@@ -69,18 +69,7 @@ protected:
         return test::run_tool(device.root(), args, &out);
     }
     // Waits until the program wrote the event line.
-    bool wait_for(std::string const& line, int tries = 1000)
-    {
-        for (int i = 0; i < tries; ++i) {
-            std::ifstream in(events);
-            std::string got;
-            while (std::getline(in, got))
-                if (got == line)
-                    return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
+    bool wait_for(std::string const& line, int tries = 1000) { return test::wait_for_line(events, line, tries); }
     // A screenshot through the tool, once the screen shows `wanted` at (x, y) (frames come every
     // 10 ms or so); the last one taken otherwise.
     device::ScreenFrame screenshot_showing(int x, int y, Pixel wanted, std::string const& name)
