@@ -4,12 +4,13 @@
 #include "bench_device.h"
 #include "compare.h"
 
-#include "toolkit/skin/skin_bytes.cpp"
+#include "toolkit/skin/skin_bytes.h"
 
 #include <toolkit/skin/properties.h>
 
 #include <device/control.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string_view>

@@ -88,14 +88,20 @@ private:
     std::string m_path;
 };
 
-// Starts the tool with DEVICE_ROOT set and its standard output on `out_fd`; the pid or -1.
+// Starts the program with DEVICE_ROOT set and its standard output on `out_fd`; standard input and
+// error from and to the files named, when given. The pid or -1.
 pid_t spawn_program(std::string const& root, std::vector<std::string> const& argv_strings,
-    std::vector<std::string> const& env, int out_fd, int close_fd)
+    std::vector<std::string> const& env, int out_fd, int close_fd, char const* input_path = nullptr,
+    char const* error_path = nullptr)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, close_fd);
+    if (input_path)
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input_path, O_RDONLY, 0);
+    if (error_path)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, error_path, O_WRONLY, 0);
 
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; ++e) {
@@ -139,40 +145,14 @@ ProgramRun run_program(std::string const& root, std::vector<std::string> const& 
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0)
         return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, in.path().c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.path().c_str(), O_WRONLY, 0);
-
-    std::vector<std::string> env_strings;
-    for (char** e = environ; *e; ++e) {
-        if (std::string(*e).rfind("DEVICE_ROOT=", 0) != 0)
-            env_strings.emplace_back(*e);
-    }
-    env_strings.push_back("DEVICE_ROOT=" + root);
-    std::vector<char*> envp;
-    for (auto& s : env_strings)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> argv_copy = argv_strings;
-    std::vector<char*> argv;
-    for (auto& s : argv_copy)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t const pid = spawn_program(root, argv_strings, {}, pipe_fds[1], pipe_fds[0], in.path().c_str(), err.path().c_str());
     close(pipe_fds[1]);
     std::array<char, 4096> buffer {};
     ssize_t got = 0;
     while ((got = read(pipe_fds[0], buffer.data(), buffer.size())) > 0)
         run.out.append(buffer.data(), static_cast<size_t>(got));
     close(pipe_fds[0]);
-    if (spawned != 0)
+    if (pid < 0)
         return run;
     int status = 0;
     waitpid(pid, &status, 0);
@@ -183,9 +163,7 @@ ProgramRun run_program(std::string const& root, std::vector<std::string> const& 
 
 ProgramRun run_tool_full(std::string const& root, std::vector<std::string> const& args, std::string const& input)
 {
-    std::vector<std::string> argv { device_tool() };
-    argv.insert(argv.end(), args.begin(), args.end());
-    return run_program(root, argv, input);
+    return run_program(root, with_tool(args), input);
 }
 
 int run_tool(std::string const& root, std::vector<std::string> const& args, std::string* out)
