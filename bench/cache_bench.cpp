@@ -4,8 +4,8 @@
 #include "bench_device.h"
 #include "compare.h"
 
-#include <chat/store/chat_cache.h>
-#include <chat/store/phone_number.h>
+#include <chat/chats/chat_cache.h>
+#include <chat/contacts/phone_number.h>
 
 #include <foundation/path/path_macros.h>
 

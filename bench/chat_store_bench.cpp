@@ -5,9 +5,9 @@
 #include "contacts_phone.h"
 #include "sms_phone.h"
 
-#include <chat/store/chat_cache.h>
-#include <chat/store/chat_store.h>
-#include <chat/store/phone_number.h>
+#include <chat/chats/chat_cache.h>
+#include <chat/chats/chat_store.h>
+#include <chat/contacts/phone_number.h>
 
 #include <foundation/path/path_macros.h>
 #include <foundation/registry/registry.h>

@@ -2,7 +2,7 @@
 
 #include "bench_device.h"
 
-#include <chat/store/sms_store.h>
+#include <chat/sms/sms_store.h>
 
 #include <benchmark/benchmark.h>
 

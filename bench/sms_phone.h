@@ -3,7 +3,7 @@
 // of its rows for the references.
 #pragma once
 
-#include <chat/store/sms_message.h>
+#include <chat/sms/sms_message.h>
 
 #include <sqlite3.h>
 

@@ -4,7 +4,7 @@
 #include "compare.h"
 #include "sms_phone.h"
 
-#include <chat/store/sms_store.h>
+#include <chat/sms/sms_store.h>
 
 #include <device/control.h>
 

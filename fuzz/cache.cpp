@@ -1,6 +1,6 @@
 // Arbitrary bytes as a chat cache file image: never a crash or an allocation beyond what the
 // bytes can describe, false for a damaged image, and only valid chats from a good one.
-#include <chat/store/chat_cache.h>
+#include <chat/chats/chat_cache.h>
 
 #include <device/control.h>
 

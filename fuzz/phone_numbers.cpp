@@ -1,7 +1,7 @@
 // Sender addresses and message bodies are anyone's text. Their numbers must come out in the
 // normal form, which normalising again leaves alone, and an extracted number must be made of the
 // text's own digits, in their order.
-#include <chat/store/phone_number.h>
+#include <chat/contacts/phone_number.h>
 
 #include <foundation/text/phone_text.h>
 

@@ -1,0 +1,288 @@
+#include <chat/chats/chat_cache.h>
+
+#include <chat/contacts/phone_number.h>
+
+#include <foundation/log/log.h>
+#include <foundation/path/file_ops.h>
+#include <foundation/path/path_macros.h>
+#include <foundation/stream/blob_input_stream.h>
+#include <foundation/stream/buffered_output_stream.h>
+#include <foundation/stream/file_stream.h>
+#include <foundation/stream/records.h>
+#include <foundation/time/stopwatch.h>
+
+#include <device/files.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+char16_t const cache_file_path[] = u"%app_path%/cache";
+
+namespace {
+
+// The new file is written here first, in the cache's own folder so that it can be moved in.
+char16_t const new_cache_file_path[] = u"%app_path%/cache.new";
+
+constexpr int cache_version = 1;
+constexpr int max_entry_id_length = 0x7FFF;
+// A message record holds at least its folder, its id length and one byte of id.
+constexpr int min_message_record_size = 2 + 2 + 1;
+constexpr int max_reserved_messages = 4096;
+
+bool is_cacheable(ChatMessage const& message)
+{
+    int32_t const length = message.entry_id.length();
+    return length >= 1 && length <= max_entry_id_length && message.folder >= folder_inbox
+        && message.folder < folder_count;
+}
+
+int cacheable_count(Chat const& chat)
+{
+    int count = 0;
+    for (auto const& message : chat.messages)
+        count += is_cacheable(message) ? 1 : 0;
+    return count;
+}
+
+// A chat's whole record, collected so that the file's buffer takes it in one write.
+class RecordBuffer {
+public:
+    int write(void const* bytes, int n)
+    {
+        std::memcpy(append(n), bytes, static_cast<size_t>(n));
+        return n;
+    }
+    void write_message(ChatMessage const& message)
+    {
+        Blob const& id = message.entry_id;
+        uint8_t* at = append(2 + 2 + id.length());
+        put_short(at, message.folder);
+        put_short(at + 2, id.length());
+        std::memcpy(at + 4, id.data(), static_cast<size_t>(id.length()));
+    }
+    void clear() { m_used = 0; }
+    uint8_t const* data() const { return m_bytes.get(); }
+    int size() const { return static_cast<int>(m_used); }
+
+private:
+    // Room for n more bytes at the end.
+    uint8_t* append(int n)
+    {
+        size_t const needed = m_used + static_cast<size_t>(n);
+        if (needed > m_capacity)
+            grow(needed);
+        uint8_t* at = m_bytes.get() + m_used;
+        m_used = needed;
+        return at;
+    }
+    static void put_short(uint8_t* at, int value)
+    {
+        at[0] = static_cast<uint8_t>(value);
+        at[1] = static_cast<uint8_t>(value >> 8);
+    }
+    void grow(size_t needed)
+    {
+        size_t const capacity = std::max(needed, 2 * m_capacity);
+        auto bytes = std::make_unique<uint8_t[]>(capacity);
+        if (m_used > 0)
+            std::memcpy(bytes.get(), m_bytes.get(), m_used);
+        m_bytes = std::move(bytes);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<uint8_t[]> m_bytes;
+    size_t m_capacity { 0 };
+    size_t m_used { 0 };
+};
+
+bool write_chat(BufferedOutputStream& out, Chat const& chat, int count, RecordBuffer& record)
+{
+    record.clear();
+    write_wstring(record, chat.name);
+    write_wstring(record, chat.number);
+    write_int(record, chat.unread, 4);
+    write_int(record, count, 4);
+    for (auto const& message : chat.messages) {
+        if (is_cacheable(message))
+            record.write_message(message);
+    }
+    return out.write(record.data(), record.size()) == record.size();
+}
+
+// The whole list into the file at path; true only when every byte reached the file.
+bool write_cache_file(std::u16string const& path, ChatList const& chats)
+{
+    FileStream file(path, FileMode::Write);
+    if (!file.is_open())
+        return false;
+    BufferedOutputStream out(file, 4096);
+    if (!write_int(out, cache_version, 4))
+        return false;
+    RecordBuffer record;
+    for (auto const& chat : chats) {
+        int const count = cacheable_count(*chat);
+        if (count > 0 && !write_chat(out, *chat, count, record))
+            return false;
+    }
+    return out.flush();
+}
+
+// The platform never moves a file onto an existing one, and has no move that replaces in one
+// step: the old cache is moved aside first and put back when the new one cannot take its place.
+bool replace_cache_file(std::u16string const& from, std::u16string const& to)
+{
+    std::u16string const target = expand_path(to);
+    std::u16string const aside = target + u".old";
+    // Left by a save that ended half-way.
+    DeleteFileW(aside.c_str());
+    bool const moved_aside = MoveFileW(target.c_str(), aside.c_str()) != FALSE;
+    if (MoveFileW(expand_path(from).c_str(), target.c_str())) {
+        if (moved_aside)
+            DeleteFileW(aside.c_str());
+        return true;
+    }
+    if (moved_aside)
+        MoveFileW(aside.c_str(), target.c_str());
+    return false;
+}
+
+// A message record's 2-byte field, sign-extended as read_int gives it.
+int read_short(uint8_t const* bytes)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | bytes[1] << 8));
+}
+
+// count message records from position on, decoded straight from the image: they are most of
+// the file. position ends after the last record read.
+bool read_messages(Blob const& image, int& position, int count, ChatMessageList& messages)
+{
+    uint8_t const* const bytes = image.data();
+    int const end = image.length();
+    // Room grows with the records actually read, so a damaged count costs no memory.
+    messages.reserve(static_cast<size_t>(std::min(count, max_reserved_messages)));
+    for (int i = 0; i < count; ++i) {
+        int const folder = end - position >= 2 ? read_short(bytes + position) : 0;
+        if (end - position < 2 || folder < folder_inbox || folder >= folder_count) {
+            get_log() << u"load_cache9 " << folder << u"\n";
+            return false;
+        }
+        position += 2;
+        int const length = end - position >= 2 ? read_short(bytes + position) : 0;
+        if (end - position < 2 || length < 1) {
+            get_log() << u"load_cache10 " << length << u"\n";
+            return false;
+        }
+        position += 2;
+        if (end - position < length) {
+            get_log() << u"load_cache11\n";
+            return false;
+        }
+        // The id shares the file image instead of copying it.
+        messages.emplace_back(Blob::slice(image, position, length), folder);
+        position += length;
+    }
+    return true;
+}
+
+bool read_chat(BlobInputStream& in, Blob const& image, ChatList& chats)
+{
+    auto chat = std::make_unique<Chat>();
+    if (!read_wstring(in, chat->name)) {
+        get_log() << u"load_cache4\n";
+        return false;
+    }
+    std::u16string stored_number;
+    if (!read_wstring(in, stored_number)) {
+        get_log() << u"load_cache5\n";
+        return false;
+    }
+    chat->number = normalize_number(stored_number);
+    chat->key = number_key(chat->number, chat->name);
+    if (chat->key.empty()) {
+        get_log() << u"load_cache6 " << chat->name << u" " << chat->number << u"\n";
+        return false;
+    }
+    int unread = 0;
+    if (!read_int(in, unread, 4)) {
+        get_log() << u"load_cache7\n";
+        return false;
+    }
+    chat->unread = unread;
+
+    // Any count the rest of the file can hold; the bytes are there before the room is made.
+    int count = 0;
+    if (!read_int(in, count, 4))
+        count = 0;
+    if (count < 1 || count > (in.size() - in.tell()) / min_message_record_size) {
+        get_log() << u"load_cache8 " << count << u"\n";
+        return false;
+    }
+    int position = in.tell();
+    if (!read_messages(image, position, count, chat->messages))
+        return false;
+    in.seek(position);
+    chats.push_back(std::move(chat));
+    return true;
+}
+
+} // namespace
+
+void save_cache(ChatList const& chats)
+{
+    get_log() << u"save_cache:" << static_cast<int>(chats.size()) << u" chats\n";
+    if (chats.empty()) {
+        remove_file(cache_file_path);
+        return;
+    }
+    if (!write_cache_file(new_cache_file_path, chats) || !replace_cache_file(new_cache_file_path, cache_file_path)) {
+        remove_file(new_cache_file_path);
+        return;
+    }
+    get_log() << u"save_cache success:" << static_cast<int>(chats.size()) << u" chats\n";
+}
+
+bool load_cache(Blob const& image, ChatList& chats)
+{
+    BlobInputStream in(image);
+    int version = 0;
+    if (!read_int(in, version, 4))
+        version = 0;
+    if (version != cache_version) {
+        get_log() << u"load_cache3 " << version << u"\n";
+        return false;
+    }
+    while (in.tell() < in.size()) {
+        if (!read_chat(in, image, chats))
+            return false;
+    }
+    return true;
+}
+
+bool load_cache(ChatList& chats)
+{
+    MsStopwatch stopwatch;
+    Blob image;
+    {
+        FileStream file(cache_file_path, FileMode::Read);
+        if (!file.is_open()) {
+            get_log() << u"load_cache1\n";
+            return false;
+        }
+        int const size = file.size();
+        if (size < 0 || size > max_cache_file_size) {
+            get_log() << u"load_cache2 " << size << u"\n";
+            return false;
+        }
+        image = Blob(size);
+        if (file.read(image.writable_data(), size) != size) {
+            get_log() << u"load_cache2 " << size << u"\n";
+            return false;
+        }
+    }
+    if (!load_cache(image, chats))
+        return false;
+    get_log() << u"load_cache success:" << static_cast<int>(chats.size()) << u" chats time:"
+              << static_cast<int>(stopwatch.lap()) << u"\n";
+    return true;
+}
