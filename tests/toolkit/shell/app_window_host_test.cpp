@@ -280,6 +280,38 @@ TEST_F(AppWindowHostTest, TheGdiModeLeavesRoomForTheBarsAndTheDirectModeTakesThe
     EXPECT_EQ(application.get_client_area().client_top, 0) << "no task bar";
 }
 
+TEST_F(AppWindowHostTest, WithoutADirectDisplayTheWindowStaysInGdiModeAndPaints)
+{
+    Application& application = start_with_screen();
+    test::start_log();
+    RECT before {};
+    ASSERT_TRUE(GetWindowRect(main, &before));
+    device::fail("Display::Create");
+    application.use_direct_display(GetShellOrientation());
+    device::clear_failures();
+    EXPECT_EQ(application.window().display(), nullptr);
+    EXPECT_TRUE(application.window().gdi_mode());
+    auto const lines = test::log_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), u"Application::use_direct_display no display, GDI mode stays"),
+        lines.end());
+    RECT after {};
+    ASSERT_TRUE(GetWindowRect(main, &after));
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+
+    // The frame timer still drives frames: its tick invalidates the window, whose paint shows the screen.
+    std::uint64_t const presents = device::last_presented_frame().serial;
+    ValidateRect(main, nullptr);
+    SendMessageW(main, WM_TIMER, frame_timer_id, 0);
+    MSG msg {};
+    ASSERT_TRUE(PeekMessageW(&msg, main, WM_PAINT, WM_PAINT, PM_REMOVE)) << "the frame timer's tick asks for a paint";
+    DispatchMessageW(&msg);
+    device::ScreenFrame const shown = device::last_presented_frame();
+    ASSERT_GT(shown.serial, presents);
+    // Below the frame-time overlay (the log is on).
+    EXPECT_EQ(shown.pixels[std::size_t(after.top + 40) * std::size_t(shown.width) + 1], red);
+}
+
 // The frame loop on the direct display, driven by the test clock.
 TEST_F(AppWindowHostTest, APopupDimsOverItsFramesAndTheScreenComesBack)
 {
