@@ -199,6 +199,26 @@ TEST_F(AppWindowHostTest, ThePumpKeepsInputAndHandOversForTheRunLoopInTheirOrder
     EXPECT_EQ(screen.keys[0].key, key_soft_right);
 }
 
+TEST_F(AppWindowHostTest, KeysTypedDuringLongWorkKeepTheirCharactersInTheOrderTyped)
+{
+    start_with_screen();
+    test::start_log();
+    for (WPARAM key : { WPARAM('1'), WPARAM('2'), WPARAM('3') })
+        PostMessageW(main, WM_KEYDOWN, key, 1);
+    app->pump_messages();
+    PostMessageW(main, WM_KEYDOWN, '4', 1); // typed after the work, behind the held ones
+    run_queue();
+    EXPECT_EQ(screen.chars, u"1234");
+    std::vector<std::u16string> input;
+    for (std::u16string const& line : test::log_lines())
+        if (line.rfind(u"WM_KEYDOWN = ", 0) == 0 || line.rfind(u"WM_CHAR=", 0) == 0)
+            input.push_back(line.substr(0, line.find(u' ', line.rfind(u"WM_CHAR=", 0) == 0 ? 0 : 13)));
+    EXPECT_EQ(input,
+        (std::vector<std::u16string> { u"WM_KEYDOWN = 49(1)", u"WM_CHAR=1", u"WM_KEYDOWN = 50(2)", u"WM_CHAR=2",
+            u"WM_KEYDOWN = 51(3)", u"WM_CHAR=3", u"WM_KEYDOWN = 52(4)", u"WM_CHAR=4" }))
+        << "each character after its key";
+}
+
 TEST_F(AppWindowHostTest, TheDefaultDelegateBringsTheWindowToTheFront)
 {
     Application& application = start_with_screen();
