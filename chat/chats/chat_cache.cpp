@@ -1,6 +1,7 @@
 #include <chat/chats/chat_cache.h>
 
 #include <chat/contacts/phone_number.h>
+#include <chat/sms/entry_key.h>
 
 #include <foundation/log/log.h>
 #include <foundation/path/file_ops.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 char16_t const cache_file_path[] = u"%app_path%/cache";
 
@@ -208,7 +210,6 @@ bool read_chat(BlobInputStream& in, Blob const& image, ChatList& chats)
         get_log() << u"load_cache7\n";
         return false;
     }
-    chat->unread = unread;
 
     // Any count the rest of the file can hold; the bytes are there before the room is made.
     int count = 0;
@@ -222,8 +223,37 @@ bool read_chat(BlobInputStream& in, Blob const& image, ChatList& chats)
     if (!read_messages(image, position, count, chat->messages))
         return false;
     in.seek(position);
+    // A chat cannot have more unread messages than messages, nor fewer than none.
+    chat->unread = std::clamp(unread, 0, count);
     chats.push_back(std::move(chat));
     return true;
+}
+
+// An inbox message belongs to one chat, and no chat holds a message twice; only an outgoing
+// message to several people sits in several chats, once in each.
+bool holds_an_id_twice(ChatList const& chats)
+{
+    struct Held {
+        EntryKey key;
+        std::size_t chat;
+        int32_t folder;
+    };
+    std::vector<Held> held;
+    for (std::size_t c = 0; c < chats.size(); ++c) {
+        for (ChatMessage const& message : chats[c]->messages)
+            held.push_back(Held { EntryKey(message.entry_id), c, message.folder });
+    }
+    std::sort(held.begin(), held.end(), [](Held const& a, Held const& b) {
+        int const order = EntryKey::compare(a.key, b.key);
+        return order != 0 ? order < 0 : a.chat < b.chat;
+    });
+    for (std::size_t i = 1; i < held.size(); ++i) {
+        Held const& a = held[i - 1];
+        Held const& b = held[i];
+        if (a.key == b.key && (a.chat == b.chat || a.folder == folder_inbox || b.folder == folder_inbox))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -255,6 +285,11 @@ bool load_cache(Blob const& image, ChatList& chats)
     while (in.tell() < in.size()) {
         if (!read_chat(in, image, chats))
             return false;
+    }
+    // The update never writes such a file; its unread counts would count a message twice.
+    if (holds_an_id_twice(chats)) {
+        get_log() << u"load_cache12\n";
+        return false;
     }
     return true;
 }

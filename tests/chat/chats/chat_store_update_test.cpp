@@ -8,6 +8,7 @@
 
 #include <device/control.h>
 #include <device/mapi_control.h>
+#include <device/time.h>
 
 #include <filesystem>
 
@@ -228,6 +229,81 @@ TEST_F(UpdateTest, AFolderWhoseRowsCannotBeCountedKeepsItsMessages)
     EXPECT_FALSE(store->update_chats(true, false));
     EXPECT_EQ(chat(u"9120000001").messages.size(), 1u);
     EXPECT_EQ(unread_value(), 2);
+}
+
+// Polls once a second on the test clock (frozen near the tick count's wrap) while the store
+// cannot count its rows: a new session is tried 1 s after the first failure, the wait doubling
+// to 60 s, and the messages stay.
+class StoreRetryTest : public UpdateTest {
+protected:
+    void SetUp() override
+    {
+        UpdateTest::SetUp();
+        device::freeze_tick_count(true);
+        device::set_tick_offset(0);
+        m_offset = 0u - GetTickCount() - 30000u;
+        device::set_tick_offset(m_offset);
+    }
+    void TearDown() override
+    {
+        device::set_tick_offset(0);
+        device::freeze_tick_count(false);
+        UpdateTest::TearDown();
+    }
+    // One poll a second for `seconds`; the seconds (counted from the first poll of this call)
+    // at which a poll logged on to MAPI.
+    std::vector<int> poll(int seconds)
+    {
+        std::vector<int> logons;
+        for (int second = 0; second < seconds; ++second) {
+            device::reset_call_counts();
+            store->update_chats(true, false);
+            if (device::call_count("MAPILogonEx") > 0)
+                logons.push_back(second);
+            EXPECT_LE(device::call_count("MAPILogonEx"), 1u);
+            m_offset += 1000;
+            device::set_tick_offset(m_offset);
+        }
+        return logons;
+    }
+
+private:
+    std::uint32_t m_offset { 0 };
+};
+
+TEST_F(StoreRetryTest, ALastingCountFailureOnAFreshStoreLogsOnWithBackOff)
+{
+    deliver(u"+79120000001", u"one", t0);
+    open_store();
+    device::fail("IMAPITable::GetRowCount");
+    std::vector<int> const expected = { 0, 1, 3, 7, 15, 31, 63, 123, 183 };
+    EXPECT_EQ(poll(200), expected);
+    EXPECT_TRUE(store->chats().empty());
+    // Once it counts again, the session of the last try reads the store and is kept.
+    device::clear_failures();
+    EXPECT_TRUE(poll(60).empty());
+    ASSERT_EQ(keys(), (std::vector<std::u16string> { u"9120000001" }));
+}
+
+TEST_F(StoreRetryTest, ASessionThatBreaksAfterTheCountsIsReplacedWithBackOff)
+{
+    deliver(u"+79120000001", u"one", t0);
+    open_store();
+    ASSERT_TRUE(store->update_chats(true, false));
+    events.take();
+    device::fail("IMAPIFolder::GetContentsTable");
+    // The first failing poll keeps the session; the next ones replace it 1, 2, 4 and 8 s later.
+    EXPECT_EQ(poll(20), (std::vector<int> { 1, 3, 7, 15 }));
+    EXPECT_TRUE(events.take().empty());
+    EXPECT_EQ(chat(u"9120000001").messages.size(), 1u);
+    deliver(u"+79120000002", u"two", t0 + minute);
+    device::clear_failures();
+    // The session of the last try counts again: it is kept and reads what came meanwhile.
+    EXPECT_TRUE(poll(20).empty());
+    EXPECT_EQ(keys(), (std::vector<std::u16string> { u"9120000002", u"9120000001" }));
+    // A folder set to -1 (a message deleted, a new one signalled) gets a new store at once again.
+    store->set_known_count(folder_inbox, -1);
+    EXPECT_EQ(poll(1), (std::vector<int> { 0 }));
 }
 
 TEST_F(UpdateTest, ARescanWithUnreadableIdsErasesNothingButAddsWhatItSaw)

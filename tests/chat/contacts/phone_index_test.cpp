@@ -230,18 +230,40 @@ TEST(PhoneIndexFlags, SurviveReplacementUnderTheSameKeyOnly)
     }
     EXPECT_EQ(flagged_keys(index), (std::vector<std::u16string> { u"9120000001" }));
 
-    // Another key that merely tail-matches does not become the recipient, and once the change is
-    // over a removed recipient stays removed.
+    // A recipient removed for good leaves the open chat without one until an entry for its
+    // number comes back.
     {
         PhoneIndex::Change change(index);
         index.remove_contact(5);
     }
-    index.add_phone_entry(entry(u"Anna", u"+79120000001", 5));
-    index.add_phone_entry(entry(u"Carl", u"89120000002", 7));
     EXPECT_TRUE(index.matched_phones().empty());
+    index.add_phone_entry(entry(u"Anna", u"+79120000001", 5));
+    EXPECT_EQ(flagged_keys(index), (std::vector<std::u16string> { u"9120000001" }));
+}
+
+// An entry written under another key of the same number (8..., +7...) takes the flag, as
+// set_phone_filter would give it; another entry that merely shares the filter's tail does not
+// take it while the recipient is there.
+TEST(PhoneIndexFlags, ARewrittenNumberKeepsTheRecipient)
+{
+    PhoneIndex index;
+    index.add_phone_entry(entry(u"Carl", u"89120000002", 7));
+    index.add_phone_entry(entry(u"Dana", u"+79120000003", 8));
     index.set_phone_filter(u"9120000002");
+    ASSERT_EQ(flagged_keys(index), (std::vector<std::u16string> { u"89120000002" }));
     index.add_phone_entry(entry(u"Carl", u"+79120000002", 7));
-    EXPECT_TRUE(index.matched_phones().empty()) << "89120000002 was flagged, 9120000002 is another key";
+    EXPECT_EQ(flagged_keys(index), (std::vector<std::u16string> { u"9120000002" }));
+    {
+        PhoneIndex::Change change(index);
+        index.remove_contact(7);
+        index.add_phone_entry(entry(u"Carl", u"0 912 000 00 02", 7));
+    }
+    EXPECT_EQ(flagged_keys(index), (std::vector<std::u16string> { u"9120000002" }));
+    EXPECT_EQ(index.matched_phones()[0].number, u"09120000002");
+    // With no filter nothing is flagged at the end of a change.
+    index.set_phone_filter(u"");
+    index.add_phone_entry(entry(u"Carl", u"+79120000002", 7));
+    EXPECT_TRUE(index.matched_phones().empty());
 }
 
 } // namespace
