@@ -96,13 +96,14 @@ TEST(PhoneIndexOrder, NamesByCollationEmptyNamesByNumberEqualNamesByNumber)
     for (auto const& phone : index.entries())
         numbers.push_back(phone.number);
     // The collation puts a number's digits before letters, and "Anna" before "anna" before "bob".
+    EXPECT_EQ(numbers, (std::vector<std::u16string> { u"+79120000009", u"+79120000001", u"+79120000002",
+                           u"+79120000004", u"+79120000003" }));
     ASSERT_EQ(index.entries().size(), 5u);
-    EXPECT_EQ(numbers.front(), u"+79120000009");
-    EXPECT_EQ(numbers[1], u"+79120000001");
-    EXPECT_EQ(numbers[2], u"+79120000002");
-    EXPECT_EQ(numbers.back(), u"+79120000003");
+    // Equal names by number; "Anna" and "anna" by the collation, in both directions.
     EXPECT_TRUE(compare_contacts(index.entries()[1], index.entries()[2]));
     EXPECT_FALSE(compare_contacts(index.entries()[2], index.entries()[1]));
+    EXPECT_TRUE(compare_contacts(index.entries()[2], index.entries()[3]));
+    EXPECT_FALSE(compare_contacts(index.entries()[3], index.entries()[2]));
 }
 
 TEST(PhoneIndexOrder, FilteredPutsTheRecipientThenMatchingKeysThenNames)
