@@ -1,7 +1,6 @@
 #include <chat/chats/chat_cache.h>
 
 #include <chat/contacts/phone_number.h>
-#include <chat/sms/entry_key.h>
 
 #include <foundation/log/log.h>
 #include <foundation/path/file_ops.h>
@@ -16,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,7 +30,6 @@ constexpr int cache_version = 1;
 constexpr int max_entry_id_length = 0x7FFF;
 // A message record holds at least its folder, its id length and one byte of id.
 constexpr int min_message_record_size = 2 + 2 + 1;
-constexpr int max_reserved_messages = 4096;
 
 bool is_cacheable(ChatMessage const& message)
 {
@@ -161,8 +160,9 @@ bool read_messages(Blob const& image, int& position, int count, ChatMessageList&
 {
     uint8_t const* const bytes = image.data();
     int const end = image.length();
-    // Room grows with the records actually read, so a damaged count costs no memory.
-    messages.reserve(static_cast<size_t>(std::min(count, max_reserved_messages)));
+    // The count is within what the rest of the file can hold, so the room is at most a few times
+    // the file's size, made once.
+    messages.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         int const folder = end - position >= 2 ? read_short(bytes + position) : 0;
         if (end - position < 2 || folder < folder_inbox || folder >= folder_count) {
@@ -230,27 +230,43 @@ bool read_chat(BlobInputStream& in, Blob const& image, ChatList& chats)
 }
 
 // An inbox message belongs to one chat, and no chat holds a message twice; only an outgoing
-// message to several people sits in several chats, once in each.
+// message to several people sits in several chats, once in each. One pointer a message: the
+// check costs little beside the messages themselves.
 bool holds_an_id_twice(ChatList const& chats)
 {
-    struct Held {
-        EntryKey key;
-        std::size_t chat;
-        int32_t folder;
-    };
-    std::vector<Held> held;
-    for (std::size_t c = 0; c < chats.size(); ++c) {
-        for (ChatMessage const& message : chats[c]->messages)
-            held.push_back(Held { EntryKey(message.entry_id), c, message.folder });
+    std::size_t total = 0;
+    for (auto const& chat : chats)
+        total += chat->messages.size();
+    std::vector<ChatMessage const*> held;
+    held.reserve(total);
+    for (auto const& chat : chats) {
+        for (ChatMessage const& message : chat->messages)
+            held.push_back(&message);
     }
-    std::sort(held.begin(), held.end(), [](Held const& a, Held const& b) {
-        int const order = EntryKey::compare(a.key, b.key);
-        return order != 0 ? order < 0 : a.chat < b.chat;
+    // Equal ids by address: the copies one chat holds are neighbours, its messages being one array.
+    std::less<ChatMessage const*> const before;
+    std::sort(held.begin(), held.end(), [&](ChatMessage const* a, ChatMessage const* b) {
+        int const order = Blob::compare(a->entry_id, b->entry_id);
+        return order != 0 ? order < 0 : before(a, b);
     });
+    // Each chat's messages by where their array begins, to tell which chat holds a message.
+    std::vector<ChatMessage const*> starts;
+    starts.reserve(chats.size());
+    for (auto const& chat : chats) {
+        if (!chat->messages.empty())
+            starts.push_back(chat->messages.data());
+    }
+    std::sort(starts.begin(), starts.end(), before);
+    auto const chat_of = [&](ChatMessage const* message) {
+        return *(std::upper_bound(starts.begin(), starts.end(), message, before) - 1);
+    };
+    auto const same_chat = [&](ChatMessage const* a, ChatMessage const* b) { return chat_of(a) == chat_of(b); };
     for (std::size_t i = 1; i < held.size(); ++i) {
-        Held const& a = held[i - 1];
-        Held const& b = held[i];
-        if (a.key == b.key && (a.chat == b.chat || a.folder == folder_inbox || b.folder == folder_inbox))
+        ChatMessage const* a = held[i - 1];
+        ChatMessage const* b = held[i];
+        if (a->entry_id != b->entry_id)
+            continue;
+        if (a->folder == folder_inbox || b->folder == folder_inbox || same_chat(a, b))
             return true;
     }
     return false;

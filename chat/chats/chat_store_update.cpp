@@ -98,14 +98,15 @@ bool ChatStore::update_chats(bool notify_on, bool pump)
                 get_log() << u" can't read " << folder << u"\n";
                 continue;
             }
-            std::size_t const recipients = message.recipients.size();
+            std::vector<MessageParty> const& recipients_of = message.contents().recipients;
+            std::size_t const recipients = recipients_of.size();
             sms_pul.push_back(message);
             // A message to several people belongs to each of their chats.
             if (folder != folder_inbox && recipients > 1) {
                 get_log() << u" recipients:" << static_cast<int>(recipients) << u"\n";
                 for (std::size_t r = 1; r < recipients; ++r) {
                     ChatMessage copy = message;
-                    copy.recipients = { message.recipients[r] };
+                    copy.contents().recipients = { recipients_of[r] };
                     sms_pul.push_back(std::move(copy));
                 }
             }
@@ -265,10 +266,11 @@ bool ChatStore::ensure_loaded(ChatMessage& message)
         return false;
     if (is_loaded(message))
         return true;
-    if (!m_sms_store->read_sms(message.entry_id, message) || !is_loaded(message))
+    MessageContents& contents = message.contents();
+    if (!m_sms_store->read_sms(message.entry_id, contents) || !is_loaded(contents))
         return false;
-    message.time_text = time_text(message.time);
-    message.date_text = date_text(message.time, true);
+    contents.time_text = time_text(contents.time);
+    contents.date_text = date_text(contents.time, true);
     return true;
 }
 

@@ -199,6 +199,8 @@ bool MapiFolder::delete_entry(Blob const& entry_id)
 
 bool MapiFolder::delete_sms(SmsMessage const& message) { return delete_entry(message.entry_id); }
 
+bool MapiFolder::delete_sms(ChatMessage const& message) { return delete_entry(message.entry_id); }
+
 void MapiFolder::discard(IMessage* message)
 {
     HRESULT result = S_OK;

@@ -49,6 +49,7 @@ public:
     // on past a window continues the table it came from.
     Blob get_id(std::int32_t index);
     bool delete_sms(SmsMessage const& message);
+    bool delete_sms(ChatMessage const& message);
     // Creates the message here; the caller owns `created`. A failure leaves no message behind.
     bool create_sms(SmsMessage const& message, ComPtr<IMessage>& created);
     // create_sms without keeping the new message.

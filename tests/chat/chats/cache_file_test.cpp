@@ -98,7 +98,7 @@ std::unique_ptr<Chat> make_chat(std::u16string name, std::u16string number, int3
         ChatMessage message;
         message.folder = wanted.folder;
         message.entry_id = blob_of(wanted.id);
-        message.body = u"not kept";
+        message.contents().body = u"not kept";
         chat->messages.push_back(message);
     }
     return chat;
@@ -252,7 +252,7 @@ void expect_same_chats(ChatList const& saved, ChatList const& loaded)
         for (size_t j = 0; j < a.messages.size(); ++j) {
             EXPECT_EQ(a.messages[j].folder, b.messages[j].folder) << i << "/" << j;
             EXPECT_EQ(a.messages[j].entry_id, b.messages[j].entry_id) << i << "/" << j;
-            EXPECT_TRUE(b.messages[j].body.empty()) << i << "/" << j;
+            EXPECT_TRUE(b.messages[j].contents().body.empty()) << i << "/" << j;
         }
     }
 }

@@ -40,14 +40,14 @@ TEST_F(UpdateTest, FirstRunBuildsTheChatsNewestFirstWithTheirEventsUnreadAndCach
     EXPECT_EQ(keys(), (std::vector<std::u16string> { u"9120000003", u"9120000001", u"9120000002" }));
     Chat& first = chat(u"9120000001");
     ASSERT_EQ(first.messages.size(), 2u);
-    EXPECT_EQ(first.messages[0].body, u"one");
+    EXPECT_EQ(first.messages[0].contents().body, u"one");
     EXPECT_EQ(first.messages[1].folder, folder_sent);
-    EXPECT_FALSE(first.messages[0].time_text.empty());
-    EXPECT_FALSE(first.messages[0].date_text.empty());
+    EXPECT_FALSE(first.messages[0].contents().time_text.empty());
+    EXPECT_FALSE(first.messages[0].contents().date_text.empty());
     EXPECT_EQ(first.unread, 1);
     EXPECT_EQ(unread_value(), 3);
     ASSERT_NE(store->pending_alert(), nullptr);
-    EXPECT_EQ(store->pending_alert()->body, u"three");
+    EXPECT_EQ(store->pending_alert()->contents().body, u"three");
 
     ChatList cached;
     ASSERT_TRUE(load_cache(cached));
@@ -100,7 +100,7 @@ TEST_F(UpdateTest, ANewMessageTakesItsChatFromThirdPlaceToTheTop)
     EXPECT_EQ(unread_value(), 4);
     EXPECT_NE(std::filesystem::last_write_time(cache_host_path()), cache_before);
     ASSERT_NE(store->pending_alert(), nullptr);
-    EXPECT_EQ(store->pending_alert()->body, u"again");
+    EXPECT_EQ(store->pending_alert()->contents().body, u"again");
     EXPECT_NE(store->take_pending_alert(), nullptr);
     EXPECT_EQ(store->pending_alert(), nullptr);
 }
@@ -144,7 +144,7 @@ TEST_F(UpdateTest, ReportsNamelessSendersAndAlertsFollowTheirRules)
     EXPECT_EQ(chat(u"Operator").unread, 1);
     Chat const& reported = chat(u"9120000001");
     ASSERT_EQ(reported.messages.size(), 4u);
-    EXPECT_EQ(reported.messages.back().report_kind, report_delivery);
+    EXPECT_EQ(reported.messages.back().contents().report_kind, report_delivery);
     EXPECT_EQ(unread_value(), 3);
     EXPECT_EQ(store->pending_alert(), nullptr) << "alerts are off";
 }
@@ -200,7 +200,7 @@ TEST_F(UpdateTest, SeveralUnreadInOneRunAlertTheNewest)
     open_store();
     ASSERT_TRUE(store->update_chats(false, false));
     ASSERT_NE(store->pending_alert(), nullptr);
-    EXPECT_EQ(store->pending_alert()->body, u"newest");
+    EXPECT_EQ(store->pending_alert()->contents().body, u"newest");
     // The next run starts without one.
     EXPECT_FALSE(store->update_chats(false, false));
     EXPECT_EQ(store->pending_alert(), nullptr);
@@ -359,7 +359,7 @@ TEST_F(UpdateTest, TheConstructorTakesTheCachedChatsWhoseContentsLoadOnDemand)
     ChatMessage& cached = store->chats()[0]->messages.at(0);
     EXPECT_FALSE(is_loaded(cached));
     EXPECT_TRUE(store->ensure_loaded(cached));
-    EXPECT_EQ(cached.body, u"one");
+    EXPECT_EQ(cached.contents().body, u"one");
     // Nothing new: the cached message is the stored one.
     EXPECT_FALSE(store->update_chats(true, false));
     EXPECT_TRUE(events.take().empty());
@@ -424,7 +424,7 @@ TEST_F(UpdateTest, AnUpdateAskedForWhileOneRunsDoesNothing)
     EXPECT_NE(log.find("update_chats: already running\n"), std::string::npos) << log;
     EXPECT_EQ(store->chats().size(), 3u);
     ASSERT_NE(store->pending_alert(), nullptr) << "the inner calls leave the run's alert";
-    EXPECT_EQ(store->pending_alert()->sender.address, u"+79120000003");
+    EXPECT_EQ(store->pending_alert()->contents().sender.address, u"+79120000003");
     EXPECT_EQ(unread_value(), 3);
     // Once the run is over, an update runs again.
     EXPECT_FALSE(store->update_chats(true, false));
