@@ -135,9 +135,10 @@ bool replace_cache_file(std::u16string const& from, std::u16string const& to)
 {
     std::u16string const target = expand_path(to);
     std::u16string const aside = target + u".old";
-    // Left by a save that ended half-way.
-    DeleteFileW(aside.c_str());
-    bool const moved_aside = MoveFileW(target.c_str(), aside.c_str()) != FALSE;
+    bool moved_aside = MoveFileW(target.c_str(), aside.c_str()) != FALSE;
+    // A save that ended half-way left the old file aside: that one goes.
+    if (!moved_aside && GetLastError() == ERROR_ALREADY_EXISTS && DeleteFileW(aside.c_str()))
+        moved_aside = MoveFileW(target.c_str(), aside.c_str()) != FALSE;
     if (MoveFileW(expand_path(from).c_str(), target.c_str())) {
         if (moved_aside)
             DeleteFileW(aside.c_str());

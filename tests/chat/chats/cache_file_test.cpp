@@ -485,6 +485,22 @@ TEST_F(CacheFileTest, FailedSaveKeepsThePreviousCache)
     }
 }
 
+TEST_F(CacheFileTest, AnOldFileLeftAsideByAnEarlierSaveGoes)
+{
+    ChatList chats;
+    chats.push_back(make_chat(u"Anna", u"123", 1, { { 0, "old" } }));
+    save_cache(chats);
+    write_host_file(cache_path() + ".old", "left by a save that ended half-way");
+    chats.push_back(make_chat(u"Bo", u"456", 0, { { 1, "new" } }));
+    new_log();
+    save_cache(chats);
+    EXPECT_NE(new_log().find("save_cache success:2 chats\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(cache_path() + ".old"));
+    ChatList loaded;
+    ASSERT_TRUE(load_cache(loaded));
+    EXPECT_EQ(loaded.size(), 2u);
+}
+
 TEST_F(CacheFileTest, LoadFromMemoryNeedsNoFile)
 {
     ChatList chats;
