@@ -106,7 +106,7 @@ bool ChatStore::update_chats(bool notify_on, bool pump)
                 get_log() << u" recipients:" << static_cast<int>(recipients) << u"\n";
                 for (std::size_t r = 1; r < recipients; ++r) {
                     ChatMessage copy = message;
-                    copy.contents().recipients = { recipients_of[r] };
+                    copy.edit_contents().recipients = { recipients_of[r] };
                     sms_pul.push_back(std::move(copy));
                 }
             }
@@ -266,7 +266,7 @@ bool ChatStore::ensure_loaded(ChatMessage& message)
         return false;
     if (is_loaded(message))
         return true;
-    MessageContents& contents = message.contents();
+    MessageContents& contents = message.edit_contents();
     if (!m_sms_store->read_sms(message.entry_id, contents) || !is_loaded(contents))
         return false;
     contents.time_text = time_text(contents.time);

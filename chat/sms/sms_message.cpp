@@ -54,7 +54,7 @@ ChatMessage& ChatMessage::operator=(ChatMessage const& other)
     return *this;
 }
 
-MessageContents& ChatMessage::contents()
+MessageContents& ChatMessage::edit_contents()
 {
     if (!m_contents)
         m_contents = std::make_unique<MessageContents>();

@@ -72,8 +72,8 @@ public:
 
     // The contents, the empty message's until they are read or written.
     MessageContents const& contents() const { return m_contents ? *m_contents : empty_contents(); }
-    // The contents for writing, made empty on first use.
-    MessageContents& contents();
+    // The contents for writing, made empty on first use (reading never makes them).
+    MessageContents& edit_contents();
 
     Blob entry_id;
     int32_t folder { folder_inbox };

@@ -98,7 +98,7 @@ std::unique_ptr<Chat> make_chat(std::u16string name, std::u16string number, int3
         ChatMessage message;
         message.folder = wanted.folder;
         message.entry_id = blob_of(wanted.id);
-        message.contents().body = u"not kept";
+        message.edit_contents().body = u"not kept";
         chat->messages.push_back(message);
     }
     return chat;
