@@ -38,14 +38,6 @@ bool is_cacheable(ChatMessage const& message)
         && message.folder < folder_count;
 }
 
-int cacheable_count(Chat const& chat)
-{
-    int count = 0;
-    for (auto const& message : chat.messages)
-        count += is_cacheable(message) ? 1 : 0;
-    return count;
-}
-
 // A chat's whole record, collected so that the file's buffer takes it in one write.
 class RecordBuffer {
 public:
@@ -57,10 +49,18 @@ public:
     void write_message(ChatMessage const& message)
     {
         Blob const& id = message.entry_id;
-        uint8_t* at = append(2 + 2 + id.length());
+        int32_t const length = id.length();
+        uint8_t* at = append(2 + 2 + length);
         put_short(at, message.folder);
-        put_short(at + 2, id.length());
-        std::memcpy(at + 4, id.data(), static_cast<size_t>(id.length()));
+        put_short(at + 2, length);
+        std::memcpy(at + 4, id.data(), static_cast<size_t>(length));
+    }
+    // Overwrites 4 bytes written before, at the position given.
+    void put_int(int position, int32_t value)
+    {
+        uint8_t* at = m_bytes.get() + position;
+        put_short(at, value & 0xFFFF);
+        put_short(at + 2, static_cast<int32_t>(static_cast<uint32_t>(value) >> 16));
     }
     void clear() { m_used = 0; }
     uint8_t const* data() const { return m_bytes.get(); }
@@ -97,18 +97,25 @@ private:
     size_t m_used { 0 };
 };
 
-bool write_chat(BufferedOutputStream& out, Chat const& chat, int count, RecordBuffer& record)
+// Collects the chat's record in one pass over its messages, the count written once they are
+// counted; false for a chat without a message to keep, which is not written.
+bool collect_chat(Chat const& chat, RecordBuffer& record)
 {
     record.clear();
     write_wstring(record, chat.name);
     write_wstring(record, chat.number);
     write_int(record, chat.unread, 4);
-    write_int(record, count, 4);
+    int const count_at = record.size();
+    write_int(record, 0, 4);
+    int32_t count = 0;
     for (auto const& message : chat.messages) {
-        if (is_cacheable(message))
-            record.write_message(message);
+        if (!is_cacheable(message))
+            continue;
+        record.write_message(message);
+        ++count;
     }
-    return out.write(record.data(), record.size()) == record.size();
+    record.put_int(count_at, count);
+    return count > 0;
 }
 
 // The whole list into the file at path; true only when every byte reached the file.
@@ -122,8 +129,7 @@ bool write_cache_file(std::u16string const& path, ChatList const& chats)
         return false;
     RecordBuffer record;
     for (auto const& chat : chats) {
-        int const count = cacheable_count(*chat);
-        if (count > 0 && !write_chat(out, *chat, count, record))
+        if (collect_chat(*chat, record) && out.write(record.data(), record.size()) != record.size())
             return false;
     }
     return out.flush();
