@@ -242,9 +242,8 @@ TEST(PhoneIndexFlags, SurviveReplacementUnderTheSameKeyOnly)
     EXPECT_EQ(flagged_keys(index), (std::vector<std::u16string> { u"9120000001" }));
 }
 
-// An entry written under another key of the same number (8..., +7...) takes the flag, as
-// set_phone_filter would give it; another entry that merely shares the filter's tail does not
-// take it while the recipient is there.
+// An entry written under another key of the same number (8..., +7..., 0...) takes the flag, as
+// set_phone_filter would give it.
 TEST(PhoneIndexFlags, ARewrittenNumberKeepsTheRecipient)
 {
     PhoneIndex index;
