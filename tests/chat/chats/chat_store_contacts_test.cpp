@@ -389,14 +389,15 @@ TEST_F(NoticesTest, TheOpenChatKeepsOneRecipientWhateverHappensToItsContact)
 
         PhoneList const recipients = store->matched_phones();
         ASSERT_EQ(recipients.size(), 1u);
-        EXPECT_TRUE(phones_match(recipients[0].key, key)) << recipients[0].key.size();
+        EXPECT_TRUE(phones_match(recipients[0].key, key));
         EXPECT_EQ(recipients[0].name, name);
         if (c.change == Change::reformatted) {
             EXPECT_EQ(recipients[0].number, normalize_number(std::u16string(c.rewritten.begin(), c.rewritten.end()) + utail));
             EXPECT_EQ(recipients[0].contact_id, static_cast<int32_t>(oids[i]));
         }
-        if (c.change == Change::removed || c.change == Change::nameless)
+        if (c.change == Change::removed || c.change == Change::nameless) {
             EXPECT_EQ(recipients[0].key, key) << "the chat's own entry";
+        }
         store->set_phone_filter(u"");
     }
 }
