@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -236,10 +235,10 @@ bool read_chat(BlobInputStream& in, Blob const& image, ChatList& chats)
     return true;
 }
 
-// An inbox message belongs to one chat, and no chat holds a message twice; only an outgoing
-// message to several people sits in several chats, once in each. One pointer a message: the
-// check costs little beside the messages themselves.
-bool holds_an_id_twice(ChatList const& chats)
+// An inbox message is held once; only an outgoing message to several people is held once for
+// each of them (twice in one chat when two of its numbers belong to one person). One pointer a
+// message: the check costs little beside the messages themselves.
+bool holds_an_inbox_id_twice(ChatList const& chats)
 {
     std::size_t total = 0;
     for (auto const& chat : chats)
@@ -250,30 +249,12 @@ bool holds_an_id_twice(ChatList const& chats)
         for (ChatMessage const& message : chat->messages)
             held.push_back(&message);
     }
-    // Equal ids by address: the copies one chat holds are neighbours, its messages being one array.
-    std::less<ChatMessage const*> const before;
-    std::sort(held.begin(), held.end(), [&](ChatMessage const* a, ChatMessage const* b) {
-        int const order = Blob::compare(a->entry_id, b->entry_id);
-        return order != 0 ? order < 0 : before(a, b);
-    });
-    // Each chat's messages by where their array begins, to tell which chat holds a message.
-    std::vector<ChatMessage const*> starts;
-    starts.reserve(chats.size());
-    for (auto const& chat : chats) {
-        if (!chat->messages.empty())
-            starts.push_back(chat->messages.data());
-    }
-    std::sort(starts.begin(), starts.end(), before);
-    auto const chat_of = [&](ChatMessage const* message) {
-        return *(std::upper_bound(starts.begin(), starts.end(), message, before) - 1);
-    };
-    auto const same_chat = [&](ChatMessage const* a, ChatMessage const* b) { return chat_of(a) == chat_of(b); };
+    std::sort(held.begin(), held.end(),
+        [](ChatMessage const* a, ChatMessage const* b) { return Blob::compare(a->entry_id, b->entry_id) < 0; });
     for (std::size_t i = 1; i < held.size(); ++i) {
         ChatMessage const* a = held[i - 1];
         ChatMessage const* b = held[i];
-        if (a->entry_id != b->entry_id)
-            continue;
-        if (a->folder == folder_inbox || b->folder == folder_inbox || same_chat(a, b))
+        if (a->entry_id == b->entry_id && (a->folder == folder_inbox || b->folder == folder_inbox))
             return true;
     }
     return false;
@@ -310,7 +291,7 @@ bool load_cache(Blob const& image, ChatList& chats)
             return false;
     }
     // The update never writes such a file; its unread counts would count a message twice.
-    if (holds_an_id_twice(chats)) {
+    if (holds_an_inbox_id_twice(chats)) {
         get_log() << u"load_cache12\n";
         return false;
     }

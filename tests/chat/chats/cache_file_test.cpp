@@ -365,9 +365,9 @@ TEST_F(CacheFileTest, UnreadIsHeldToTheChatsMessages)
     }
 }
 
-// An inbox message is in one chat only, and no chat holds a message twice; an outgoing message
-// to several people is in each of their chats.
-TEST_F(CacheFileTest, AnIdHeldTwiceIsRefused)
+// An inbox message is held once: its unread state would count twice. An outgoing message to
+// several people is in each of their chats, and twice in one chat for two numbers of one person.
+TEST_F(CacheFileTest, AnInboxIdHeldTwiceIsRefused)
 {
     struct Case {
         char const* what;
@@ -381,11 +381,13 @@ TEST_F(CacheFileTest, AnIdHeldTwiceIsRefused)
         { "inbox and sent under one id",
             Image().i32(1).chat_head(u"A", u"111", 0, 1).message(1, "id").chat_head(u"B", u"222", 1, 1).message(0, "id").bytes(),
             false },
-        { "one chat holding an id twice", Image().i32(1).chat_head(u"A", u"111", 0, 2).message(1, "id").message(1, "id").bytes(),
-            false },
+        { "one chat holding an inbox id twice",
+            Image().i32(1).chat_head(u"A", u"111", 2, 3).message(0, "id").message(1, "x").message(0, "id").bytes(), false },
         { "a sent message to two people",
             Image().i32(1).chat_head(u"A", u"111", 0, 1).message(1, "id").chat_head(u"B", u"222", 0, 1).message(1, "id").bytes(),
             true },
+        { "a sent message to two numbers of one person",
+            Image().i32(1).chat_head(u"A", u"111", 0, 2).message(1, "id").message(1, "id").bytes(), true },
         { "same bytes, other lengths", Image().i32(1).chat_head(u"A", u"111", 0, 2).message(0, "id").message(0, "idd").bytes(),
             true },
     };

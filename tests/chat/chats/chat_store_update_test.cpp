@@ -120,6 +120,20 @@ TEST_F(UpdateTest, AMessageToThreeLandsInEachChatWithOneEntryId)
     EXPECT_NE(new_log().find(" recipients:3\n"), std::string::npos);
 }
 
+TEST_F(UpdateTest, AMessageToTwoNumbersOfOnePersonIsCachedAndReadBack)
+{
+    Blob const id = store_sent(folder_sent, { u"+79120000001", u"8 912 000-00-01" }, u"hi", t0);
+    open_store();
+    ASSERT_TRUE(store->update_chats(false, false));
+    ASSERT_EQ(keys(), (std::vector<std::u16string> { u"9120000001" }));
+    ASSERT_EQ(chat(u"9120000001").messages.size(), 2u);
+    new_log();
+    open_store();
+    EXPECT_NE(new_log().find("load_cache success:1 chats"), std::string::npos);
+    ASSERT_EQ(chat(u"9120000001").messages.size(), 2u);
+    EXPECT_EQ(chat(u"9120000001").messages[1].entry_id, id);
+}
+
 TEST_F(UpdateTest, ReportsNamelessSendersAndAlertsFollowTheirRules)
 {
     deliver(u"+79120000001", u"hello", t0);
