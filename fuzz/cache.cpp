@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
     if (!load_cache(Blob(static_cast<int32_t>(size), data), chats))
         return 0;
     for (auto const& chat : chats) {
-        if (chat->key.empty() || chat->messages.empty())
+        if (chat->key.empty() || chat->messages.empty() || chat->unread < 0
+            || static_cast<size_t>(chat->unread) > chat->messages.size())
             std::abort();
         for (auto const& message : chat->messages) {
             if (message.entry_id.is_empty() || message.folder < folder_inbox || message.folder >= folder_count)

@@ -305,7 +305,8 @@ def star():
 
 
 # name, codes, frames. The table's key order (the names' order) is the order codes are tried
-# in, so ":D" comes before ":DD" and always wins over it.
+# in, and the first code that matches wins: a code that begins with an earlier one (":DD" after
+# ":D") could never match, and check_codes refuses it.
 SMILEYS = [
     ("angel", "O:) O:-) 0:)", [angel()]),
     ("angry", ">:( >:-( X(", [angry()]),
@@ -318,7 +319,7 @@ SMILEYS = [
     ("grin", ":D :-D", [grin()]),
     ("heart", "<3", heart_frames()),
     ("kiss", ":* :-*", [kiss()]),
-    ("laugh", "XD xD :DD", [laugh()]),
+    ("laugh", "XD xD", [laugh()]),
     ("neutral", ":| :-|", [neutral()]),
     ("sad", ":( :-(", [sad()]),
     ("sleepy", "|-) I-)", [sleepy()]),
@@ -454,6 +455,18 @@ def sheet(pictures, scale=6, gap=6, columns=4):
     return image
 
 
+def check_codes(smileys):
+    """The codes in the order the set tries them (names in key order, codes in line order); a code
+    that begins with an earlier one is refused, since that one always wins over it."""
+    tried = []
+    for name, codes, _ in sorted(smileys, key=lambda entry: entry[0]):
+        for code in codes.split(" "):
+            for earlier in tried:
+                if code.startswith(earlier):
+                    raise SystemExit("gen_smileys: %r of %s can never match after %r" % (code, name, earlier))
+            tried.append(code)
+
+
 def write(path, data):
     with open(path, "wb") as f:
         f.write(data)
@@ -466,6 +479,7 @@ def main(argv):
     if len(argv) not in (2, 4) or (len(argv) == 4 and argv[2] != "--sheet") or argv[1].startswith("-"):
         sys.stderr.write(__doc__)
         return 2
+    check_codes(SMILEYS)
     folder = argv[1]
     os.makedirs(os.path.join(folder, "bin"), exist_ok=True)
     pictures = []

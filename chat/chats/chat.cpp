@@ -7,8 +7,9 @@
 
 Chat::Chat(ChatMessage const& message)
 {
-    if (message.report_kind > report_none) {
-        std::u16string reported = normalize_number(extract_number(message.body));
+    MessageContents const& contents = message.contents();
+    if (contents.report_kind > report_none) {
+        std::u16string reported = normalize_number(extract_number(contents.body));
         if (!reported.empty()) {
             number = std::move(reported);
             key = number_key(number, {});
@@ -54,7 +55,7 @@ int compare_chats(Chat const& a, Chat const& b)
     // contents, time 0) cannot make the order circular.
     ChatMessage const& last_a = last_message(a);
     ChatMessage const& last_b = last_message(b);
-    if (int const by_time = compare_filetime(last_a.time, last_b.time))
+    if (int const by_time = compare_filetime(last_a.contents().time, last_b.contents().time))
         return -by_time;
     if (int const by_id = Blob::compare(last_a.entry_id, last_b.entry_id))
         return by_id > 0 ? -1 : 1;

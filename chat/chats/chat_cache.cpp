@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 char16_t const cache_file_path[] = u"%app_path%/cache";
 
@@ -28,21 +29,12 @@ constexpr int cache_version = 1;
 constexpr int max_entry_id_length = 0x7FFF;
 // A message record holds at least its folder, its id length and one byte of id.
 constexpr int min_message_record_size = 2 + 2 + 1;
-constexpr int max_reserved_messages = 4096;
 
 bool is_cacheable(ChatMessage const& message)
 {
     int32_t const length = message.entry_id.length();
     return length >= 1 && length <= max_entry_id_length && message.folder >= folder_inbox
         && message.folder < folder_count;
-}
-
-int cacheable_count(Chat const& chat)
-{
-    int count = 0;
-    for (auto const& message : chat.messages)
-        count += is_cacheable(message) ? 1 : 0;
-    return count;
 }
 
 // A chat's whole record, collected so that the file's buffer takes it in one write.
@@ -56,10 +48,18 @@ public:
     void write_message(ChatMessage const& message)
     {
         Blob const& id = message.entry_id;
-        uint8_t* at = append(2 + 2 + id.length());
+        int32_t const length = id.length();
+        uint8_t* at = append(2 + 2 + length);
         put_short(at, message.folder);
-        put_short(at + 2, id.length());
-        std::memcpy(at + 4, id.data(), static_cast<size_t>(id.length()));
+        put_short(at + 2, length);
+        std::memcpy(at + 4, id.data(), static_cast<size_t>(length));
+    }
+    // Overwrites 4 bytes written before, at the position given.
+    void put_int(int position, int32_t value)
+    {
+        uint8_t* at = m_bytes.get() + position;
+        put_short(at, value & 0xFFFF);
+        put_short(at + 2, static_cast<int32_t>(static_cast<uint32_t>(value) >> 16));
     }
     void clear() { m_used = 0; }
     uint8_t const* data() const { return m_bytes.get(); }
@@ -96,18 +96,25 @@ private:
     size_t m_used { 0 };
 };
 
-bool write_chat(BufferedOutputStream& out, Chat const& chat, int count, RecordBuffer& record)
+// Collects the chat's record in one pass over its messages, the count written once they are
+// counted; false for a chat without a message to keep, which is not written.
+bool collect_chat(Chat const& chat, RecordBuffer& record)
 {
     record.clear();
     write_wstring(record, chat.name);
     write_wstring(record, chat.number);
     write_int(record, chat.unread, 4);
-    write_int(record, count, 4);
+    int const count_at = record.size();
+    write_int(record, 0, 4);
+    int32_t count = 0;
     for (auto const& message : chat.messages) {
-        if (is_cacheable(message))
-            record.write_message(message);
+        if (!is_cacheable(message))
+            continue;
+        record.write_message(message);
+        ++count;
     }
-    return out.write(record.data(), record.size()) == record.size();
+    record.put_int(count_at, count);
+    return count > 0;
 }
 
 // The whole list into the file at path; true only when every byte reached the file.
@@ -121,8 +128,7 @@ bool write_cache_file(std::u16string const& path, ChatList const& chats)
         return false;
     RecordBuffer record;
     for (auto const& chat : chats) {
-        int const count = cacheable_count(*chat);
-        if (count > 0 && !write_chat(out, *chat, count, record))
+        if (collect_chat(*chat, record) && out.write(record.data(), record.size()) != record.size())
             return false;
     }
     return out.flush();
@@ -134,9 +140,10 @@ bool replace_cache_file(std::u16string const& from, std::u16string const& to)
 {
     std::u16string const target = expand_path(to);
     std::u16string const aside = target + u".old";
-    // Left by a save that ended half-way.
-    DeleteFileW(aside.c_str());
-    bool const moved_aside = MoveFileW(target.c_str(), aside.c_str()) != FALSE;
+    bool moved_aside = MoveFileW(target.c_str(), aside.c_str()) != FALSE;
+    // A save that ended half-way left the old file aside: that one goes.
+    if (!moved_aside && GetLastError() == ERROR_ALREADY_EXISTS && DeleteFileW(aside.c_str()))
+        moved_aside = MoveFileW(target.c_str(), aside.c_str()) != FALSE;
     if (MoveFileW(expand_path(from).c_str(), target.c_str())) {
         if (moved_aside)
             DeleteFileW(aside.c_str());
@@ -159,8 +166,9 @@ bool read_messages(Blob const& image, int& position, int count, ChatMessageList&
 {
     uint8_t const* const bytes = image.data();
     int const end = image.length();
-    // Room grows with the records actually read, so a damaged count costs no memory.
-    messages.reserve(static_cast<size_t>(std::min(count, max_reserved_messages)));
+    // The count is within what the rest of the file can hold, so the room is at most a few times
+    // the file's size, made once.
+    messages.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         int const folder = end - position >= 2 ? read_short(bytes + position) : 0;
         if (end - position < 2 || folder < folder_inbox || folder >= folder_count) {
@@ -208,7 +216,6 @@ bool read_chat(BlobInputStream& in, Blob const& image, ChatList& chats)
         get_log() << u"load_cache7\n";
         return false;
     }
-    chat->unread = unread;
 
     // Any count the rest of the file can hold; the bytes are there before the room is made.
     int count = 0;
@@ -222,8 +229,35 @@ bool read_chat(BlobInputStream& in, Blob const& image, ChatList& chats)
     if (!read_messages(image, position, count, chat->messages))
         return false;
     in.seek(position);
+    // A chat cannot have more unread messages than messages, nor fewer than none.
+    chat->unread = std::clamp(unread, 0, count);
     chats.push_back(std::move(chat));
     return true;
+}
+
+// An inbox message is held once; only an outgoing message to several people is held once for
+// each of them (twice in one chat when two of its numbers belong to one person). One pointer a
+// message: the check costs little beside the messages themselves.
+bool holds_an_inbox_id_twice(ChatList const& chats)
+{
+    std::size_t total = 0;
+    for (auto const& chat : chats)
+        total += chat->messages.size();
+    std::vector<ChatMessage const*> held;
+    held.reserve(total);
+    for (auto const& chat : chats) {
+        for (ChatMessage const& message : chat->messages)
+            held.push_back(&message);
+    }
+    std::sort(held.begin(), held.end(),
+        [](ChatMessage const* a, ChatMessage const* b) { return Blob::compare(a->entry_id, b->entry_id) < 0; });
+    for (std::size_t i = 1; i < held.size(); ++i) {
+        ChatMessage const* a = held[i - 1];
+        ChatMessage const* b = held[i];
+        if (a->entry_id == b->entry_id && (a->folder == folder_inbox || b->folder == folder_inbox))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -255,6 +289,11 @@ bool load_cache(Blob const& image, ChatList& chats)
     while (in.tell() < in.size()) {
         if (!read_chat(in, image, chats))
             return false;
+    }
+    // The update never writes such a file; its unread counts would count a message twice.
+    if (holds_an_inbox_id_twice(chats)) {
+        get_log() << u"load_cache12\n";
+        return false;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <chat/chats/chat.h>
 #include <chat/chats/chat_event.h>
+#include <chat/chats/store_retry.h>
 #include <chat/contacts/contact.h>
 #include <chat/contacts/contact_store.h>
 #include <chat/contacts/phone_index.h>
@@ -62,7 +63,8 @@ public:
     // Replaced by the chat screen before it sends.
     SmsStore& sms_store() { return *m_sms_store; }
     void replace_sms_store() { m_sms_store = std::make_unique<SmsStore>(); }
-    // -1 forces a rescan of that folder (and a new SmsStore) at the next update.
+    // -1 forces a rescan of that folder (and a new SmsStore) at the next update. While the store
+    // fails to count a folder, a new one is made only when the retry's wait is over.
     int32_t known_count(int32_t folder) const { return m_known_counts.at(static_cast<std::size_t>(folder)); }
     void set_known_count(int32_t folder, int32_t count) { m_known_counts.at(static_cast<std::size_t>(folder)) = count; }
 
@@ -106,9 +108,10 @@ public:
 
 private:
     void pump_messages();
+    enum class FolderScan { unchanged, scanned, uncounted };
     // Rescans one folder when its row count changed: erases from the chats what left it and
-    // collects, sorted, the ids that are in no chat. False when the folder was not scanned.
-    bool scan_folder(int32_t folder, bool notify_on, std::vector<Blob>& id_pul);
+    // collects, sorted, the ids that are in no chat.
+    FolderScan scan_folder(int32_t folder, bool notify_on, std::vector<Blob>& id_pul);
     void notify(bool on, ChatEvent const& event);
     // Whether a notice comes from this store's own contacts.
     bool is_own(ContactStore const& store) const { return &store == m_contacts.get(); }
@@ -117,6 +120,7 @@ private:
     std::unique_ptr<SmsStore> m_sms_store;
     ChatList m_chats;
     std::array<int32_t, folder_count> m_known_counts { { -1, -1, -1, -1 } };
+    StoreRetry m_store_retry;
     std::unique_ptr<ChatMessage> m_pending_alert;
     bool m_alerts { true };
     std::u16string m_forward_text;

@@ -11,6 +11,8 @@
 #include <foundation/time/date_text.h>
 #include <foundation/time/stopwatch.h>
 
+#include <device/time.h>
+
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
@@ -59,18 +61,29 @@ bool ChatStore::update_chats(bool notify_on, bool pump)
     get_log() << u"update_chats\n";
     MsStopwatch watch;
     m_pending_alert.reset();
-    if (std::any_of(m_known_counts.begin(), m_known_counts.end(), [](int32_t count) { return count < 0; }))
+    bool const unknown
+        = std::any_of(m_known_counts.begin(), m_known_counts.end(), [](int32_t count) { return count < 0; });
+    bool const renewed = (unknown || m_store_retry.failing()) && m_store_retry.due(GetTickCount());
+    if (renewed)
         m_sms_store = std::make_unique<SmsStore>();
 
     std::array<IdList, folder_count> id_pul;
     std::size_t new_ids = 0;
+    bool uncounted = false;
     for (int32_t folder = 0; folder < folder_count; ++folder) {
-        if (!scan_folder(folder, notify_on, id_pul[static_cast<std::size_t>(folder)]))
+        FolderScan const scan = scan_folder(folder, notify_on, id_pul[static_cast<std::size_t>(folder)]);
+        uncounted = uncounted || scan == FolderScan::uncounted;
+        if (scan != FolderScan::scanned)
             continue;
         new_ids += id_pul[static_cast<std::size_t>(folder)].size();
         if (pump)
             pump_messages();
     }
+    // The messages stay while the store fails; a new one is tried when the wait is over.
+    if (!uncounted)
+        m_store_retry.succeeded();
+    else if (renewed || !m_store_retry.failing())
+        m_store_retry.failed(GetTickCount());
     get_log() << u" scan folders time:" << static_cast<int>(watch.lap()) << u" id_pul_size:"
               << static_cast<int>(new_ids) << u"\n";
     if (new_ids == 0)
@@ -85,14 +98,15 @@ bool ChatStore::update_chats(bool notify_on, bool pump)
                 get_log() << u" can't read " << folder << u"\n";
                 continue;
             }
-            std::size_t const recipients = message.recipients.size();
+            std::vector<MessageParty> const& recipients_of = message.contents().recipients;
+            std::size_t const recipients = recipients_of.size();
             sms_pul.push_back(message);
             // A message to several people belongs to each of their chats.
             if (folder != folder_inbox && recipients > 1) {
                 get_log() << u" recipients:" << static_cast<int>(recipients) << u"\n";
                 for (std::size_t r = 1; r < recipients; ++r) {
                     ChatMessage copy = message;
-                    copy.recipients = { message.recipients[r] };
+                    copy.edit_contents().recipients = { recipients_of[r] };
                     sms_pul.push_back(std::move(copy));
                 }
             }
@@ -167,7 +181,7 @@ bool ChatStore::update_chats(bool notify_on, bool pump)
     return true;
 }
 
-bool ChatStore::scan_folder(int32_t folder, bool notify_on, std::vector<Blob>& id_pul)
+ChatStore::FolderScan ChatStore::scan_folder(int32_t folder, bool notify_on, std::vector<Blob>& id_pul)
 {
     MapiFolder& contents = m_sms_store->folder(folder);
     int32_t& known = m_known_counts[static_cast<std::size_t>(folder)];
@@ -175,10 +189,10 @@ bool ChatStore::scan_folder(int32_t folder, bool notify_on, std::vector<Blob>& i
     if (length < 0) {
         // Nothing is known of the folder now: its messages stay and it is asked again next time.
         get_log() << u" folders:" << folder << u" row count unknown, skipped\n";
-        return false;
+        return FolderScan::uncounted;
     }
     if (length == known)
-        return false;
+        return FolderScan::unchanged;
 
     IdList ids;
     ids.reserve(static_cast<std::size_t>(length));
@@ -234,7 +248,7 @@ bool ChatStore::scan_folder(int32_t folder, bool notify_on, std::vector<Blob>& i
         held[by_id[h]].gone = true;
 
     if (!complete)
-        return true;
+        return FolderScan::scanned;
     for (MessageRef const& ref : held) {
         if (!ref.gone)
             continue;
@@ -243,7 +257,7 @@ bool ChatStore::scan_folder(int32_t folder, bool notify_on, std::vector<Blob>& i
         notify(notify_on, ChatEvent { chat_event_message_erased, static_cast<int32_t>(ref.message), &chat });
         get_log() << u" erase message from chat " << chat.key << u"\n";
     }
-    return true;
+    return FolderScan::scanned;
 }
 
 bool ChatStore::ensure_loaded(ChatMessage& message)
@@ -252,10 +266,11 @@ bool ChatStore::ensure_loaded(ChatMessage& message)
         return false;
     if (is_loaded(message))
         return true;
-    if (!m_sms_store->read_sms(message.entry_id, message) || !is_loaded(message))
+    MessageContents& contents = message.edit_contents();
+    if (!m_sms_store->read_sms(message.entry_id, contents) || !is_loaded(contents))
         return false;
-    message.time_text = time_text(message.time);
-    message.date_text = date_text(message.time, true);
+    contents.time_text = time_text(contents.time);
+    contents.date_text = date_text(contents.time, true);
     return true;
 }
 

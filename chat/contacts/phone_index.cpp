@@ -49,8 +49,28 @@ PhoneIndex::Change::Change(PhoneIndex& index)
 
 PhoneIndex::Change::~Change()
 {
-    if (--m_index.m_changes == 0)
-        m_index.m_flagged_keys.clear();
+    if (--m_index.m_changes != 0)
+        return;
+    m_index.m_flagged_keys.clear();
+    // The open chat's recipient went with its entry, or came back under another key (a number
+    // rewritten in another form, the chat's own entry): the open chat must keep one.
+    if (!m_index.m_filter.empty() && !m_index.has_recipient())
+        m_index.flag_recipient();
+}
+
+bool PhoneIndex::has_recipient() const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(), [](ContactPhone const& entry) { return entry.match != 0; });
+}
+
+void PhoneIndex::flag_recipient()
+{
+    auto chosen = std::find_if(m_entries.begin(), m_entries.end(),
+        [&](ContactPhone const& entry) { return entry.key == m_filter; });
+    if (chosen == m_entries.end())
+        chosen = find_match(m_filter);
+    if (chosen != m_entries.end())
+        chosen->match = 1;
 }
 
 void PhoneIndex::note_flagged(ContactPhone const& entry)
@@ -174,14 +194,8 @@ void PhoneIndex::set_phone_filter(std::u16string const& key)
     m_filter = key;
     for (ContactPhone& entry : m_entries)
         entry.match = 0;
-    if (!key.empty()) {
-        auto chosen = std::find_if(m_entries.begin(), m_entries.end(),
-            [&](ContactPhone const& entry) { return entry.key == key; });
-        if (chosen == m_entries.end())
-            chosen = find_match(key);
-        if (chosen != m_entries.end())
-            chosen->match = 1;
-    }
+    if (!key.empty())
+        flag_recipient();
     sort_phone_index(!key.empty());
 }
 

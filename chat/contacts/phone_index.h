@@ -27,7 +27,8 @@ public:
     // While a change is open, every flagged entry that it overwrites or removes leaves its key
     // behind, and every entry it then writes under one of those keys exactly is flagged again:
     // replacing a contact's entries keeps the open chat's recipients. Changes nest; the keys are
-    // forgotten when the outermost one ends.
+    // forgotten when the outermost one ends. When it ends with a filter set and no entry flagged,
+    // the entry set_phone_filter would choose is flagged, so the open chat keeps a recipient.
     class Change {
     public:
         explicit Change(PhoneIndex& index);
@@ -74,6 +75,9 @@ private:
     void append(ContactPhone const& entry);
     void forget_positions() { m_by_tail.clear(); m_by_tail_valid = false; }
     void note_flagged(ContactPhone const& entry);
+    bool has_recipient() const;
+    // Flags the entry whose key equals the filter, else the first whose key matches it.
+    void flag_recipient();
     bool was_flagged(std::u16string const& key) const;
 
     PhoneList m_entries;

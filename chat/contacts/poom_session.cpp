@@ -223,6 +223,9 @@ bool PoomSession::find_contact_by_phone(std::u16string const& number, Contact& c
         get_log() << u"find_contact_by_phone: no function\n";
         return false;
     }
+    // Without the contacts service there is nothing to search, and the call takes no null.
+    if (!m_application)
+        return false;
     ComPtr<IItem> item;
     CEPROPID matched = 0;
     if (find(m_application.get(), number.c_str(), FMCF_FINDPHONE, item.out(), &matched) != S_OK || !item) {

@@ -7,6 +7,8 @@
 #include <foundation/text/number.h>
 #include <foundation/time/time_zone.h>
 
+#include <cstring>
+
 namespace {
 
 constexpr LONG window_rows = 1000;
@@ -86,8 +88,64 @@ bool add_recipients(IMessage* message, std::vector<MessageParty> const& recipien
 
 void MapiFolder::drop_window()
 {
-    m_window.reset();
+    m_table.reset();
+    m_ids.clear();
+    m_missing.clear();
     m_first_row = 0;
+}
+
+bool MapiFolder::read_window(std::int32_t index)
+{
+    // The rows right after the window come from the same table, which goes on where it stopped;
+    // any other row opens a new table and seeks to it.
+    bool const next = m_table && !m_ids.empty() && index == m_first_row + static_cast<std::int32_t>(m_ids.size());
+    if (!next) {
+        drop_window();
+        if (!m_folder || m_folder->GetContentsTable(0, m_table.out()) != S_OK || !m_table) {
+            m_table.reset();
+            get_log() << u"GetContentsTable in get_id failed\n";
+            return false;
+        }
+        if (m_table->SeekRow(BOOKMARK_BEGINNING, index, nullptr) != S_OK) {
+            drop_window();
+            get_log() << u"SeekRow failed\n";
+            return false;
+        }
+    }
+    RowSet rows;
+    if (m_table->QueryRows(window_rows, 0, rows.out()) != S_OK || !rows || rows->cRows == 0) {
+        drop_window();
+        get_log() << u"QueryRows failed\n";
+        return false;
+    }
+    // Every id of the window in one block; the ids handed out are views onto it.
+    ULONG const count = rows->cRows;
+    std::int32_t total = 0;
+    for (ULONG i = 0; i < count; ++i) {
+        SRow const& row = rows->aRow[i];
+        if (row.cValues > 0 && row.lpProps && PROP_TYPE(row.lpProps[0].ulPropTag) == PT_BINARY)
+            total += static_cast<std::int32_t>(row.lpProps[0].Value.bin.cb);
+    }
+    Blob block(total);
+    std::uint8_t* bytes = total > 0 ? block.writable_data() : nullptr;
+    m_first_row = index;
+    m_ids.assign(count, Blob());
+    m_missing.assign(count, false);
+    std::int32_t offset = 0;
+    for (ULONG i = 0; i < count; ++i) {
+        SRow const& row = rows->aRow[i];
+        if (row.cValues == 0 || !row.lpProps || PROP_TYPE(row.lpProps[0].ulPropTag) != PT_BINARY) {
+            m_missing[i] = true;
+            continue;
+        }
+        SBinary const& id = row.lpProps[0].Value.bin;
+        if (id.cb == 0 || !id.lpb)
+            continue;
+        std::memcpy(bytes + offset, id.lpb, id.cb);
+        m_ids[i] = Blob::slice(block, offset, static_cast<std::int32_t>(id.cb));
+        offset += static_cast<std::int32_t>(id.cb);
+    }
+    return true;
 }
 
 std::int32_t MapiFolder::get_length()
@@ -114,37 +172,18 @@ Blob MapiFolder::get_id(std::int32_t index)
 {
     if (index < 0)
         return Blob();
-    bool covered = m_window && index >= m_first_row
-        && index - m_first_row < static_cast<std::int32_t>(m_window->cRows);
-    if (!covered) {
-        ComPtr<IMAPITable> table;
-        if (!m_folder || m_folder->GetContentsTable(0, table.out()) != S_OK || !table) {
-            get_log() << u"GetContentsTable in get_id failed\n";
-            return Blob();
-        }
-        if (table->SeekRow(BOOKMARK_BEGINNING, index, nullptr) != S_OK) {
-            get_log() << u"SeekRow failed\n";
-            return Blob();
-        }
-        m_first_row = index;
-        m_window.reset();
-        if (table->QueryRows(window_rows, 0, m_window.out()) != S_OK || !m_window || m_window->cRows == 0) {
-            m_window.reset();
-            get_log() << u"QueryRows failed\n";
-            return Blob();
-        }
-    }
-    SRow const& row = *(m_window->aRow + (index - m_first_row));
-    if (row.cValues == 0 || !row.lpProps || PROP_TYPE(row.lpProps[0].ulPropTag) != PT_BINARY) {
+    bool const covered
+        = !m_ids.empty() && index >= m_first_row && index - m_first_row < static_cast<std::int32_t>(m_ids.size());
+    if (!covered && !read_window(index))
+        return Blob();
+    auto const row = static_cast<std::size_t>(index - m_first_row);
+    if (m_missing[row]) {
         get_log() << u"No entry id in row " << index << u"\n";
         // Not kept: the next look at these rows asks the table again.
         drop_window();
         return Blob();
     }
-    SBinary const& id = row.lpProps[0].Value.bin;
-    if (id.cb == 0 || !id.lpb)
-        return Blob();
-    return Blob(static_cast<std::int32_t>(id.cb), id.lpb);
+    return m_ids[row];
 }
 
 bool MapiFolder::delete_entry(Blob const& entry_id)
@@ -159,6 +198,8 @@ bool MapiFolder::delete_entry(Blob const& entry_id)
 }
 
 bool MapiFolder::delete_sms(SmsMessage const& message) { return delete_entry(message.entry_id); }
+
+bool MapiFolder::delete_sms(ChatMessage const& message) { return delete_entry(message.entry_id); }
 
 void MapiFolder::discard(IMessage* message)
 {

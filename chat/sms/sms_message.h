@@ -5,6 +5,7 @@
 #include <foundation/time/file_time.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,19 +46,42 @@ struct SmsMessage {
     int32_t report_kind { report_none };
 };
 
-// A message inside a chat: where it lives in the store and its display texts.
-struct ChatMessage : SmsMessage {
+// What a chat's message holds once read from the store: its contents and display texts.
+struct MessageContents : SmsMessage {
+    std::u16string date_text; // long date of `time`
+    std::u16string time_text; // hours and minutes of `time`
+};
+
+// A message inside a chat: where it lives in the store and, once read, its contents. A message
+// restored from the cache is only an id and a folder, and costs no more memory than those: its
+// contents are made when first written.
+class ChatMessage {
+public:
     ChatMessage() = default;
     // A message known only by its store id and folder until its contents are read.
     ChatMessage(Blob id, int32_t folder_index)
-        : folder(folder_index)
+        : entry_id(std::move(id))
+        , folder(folder_index)
     {
-        entry_id = std::move(id);
     }
+    ChatMessage(ChatMessage const& other);
+    ChatMessage& operator=(ChatMessage const& other);
+    ChatMessage(ChatMessage&&) noexcept = default;
+    ChatMessage& operator=(ChatMessage&&) noexcept = default;
+    ~ChatMessage() = default;
 
+    // The contents, the empty message's until they are read or written.
+    MessageContents const& contents() const { return m_contents ? *m_contents : empty_contents(); }
+    // The contents for writing, made empty on first use (reading never makes them).
+    MessageContents& edit_contents();
+
+    Blob entry_id;
     int32_t folder { folder_inbox };
-    std::u16string date_text; // long date of `time`; empty until loaded
-    std::u16string time_text; // hours and minutes of `time`; empty until loaded
+
+private:
+    static MessageContents const& empty_contents();
+
+    std::unique_ptr<MessageContents> m_contents;
 };
 
 inline bool is_incoming(SmsMessage const& message) { return (message.flags & message_flag_from_me) == 0; }
@@ -71,3 +95,10 @@ bool is_loaded(SmsMessage const& message);
 
 // Negative, 0 or positive; oldest first. The same entry id always compares equal.
 int compare_messages(SmsMessage const& a, SmsMessage const& b);
+
+// The same questions of a chat's message, asked of its contents and its own entry id.
+inline bool is_incoming(ChatMessage const& message) { return is_incoming(message.contents()); }
+inline bool is_unread(ChatMessage const& message) { return is_unread(message.contents()); }
+inline MessageParty message_peer(ChatMessage const& message) { return message_peer(message.contents()); }
+inline bool is_loaded(ChatMessage const& message) { return is_loaded(message.contents()); }
+int compare_messages(ChatMessage const& a, ChatMessage const& b);

@@ -45,9 +45,11 @@ public:
     // which is not an empty folder. A count that differs from the last one read
     // drops the window of ids, which the change has made stale.
     std::int32_t get_length();
-    // The entry id of a row, read through a window of up to 1000 rows; empty on failure.
+    // The entry id of a row, read through a window of up to 1000 rows; empty on failure. Reading
+    // on past a window continues the table it came from.
     Blob get_id(std::int32_t index);
     bool delete_sms(SmsMessage const& message);
+    bool delete_sms(ChatMessage const& message);
     // Creates the message here; the caller owns `created`. A failure leaves no message behind.
     bool create_sms(SmsMessage const& message, ComPtr<IMessage>& created);
     // create_sms without keeping the new message.
@@ -63,9 +65,15 @@ private:
     // Deletes a message that could not be made whole, so that it is never sent or shown.
     void discard(IMessage* message);
     void drop_window();
+    // Reads the window of rows that begins at index; false, with no window, on failure.
+    bool read_window(std::int32_t index);
 
     ComPtr<IMAPIFolder> m_folder;
-    RowSet m_window;
+    // The table the window came from, kept so that the next window continues it, and the
+    // window's ids (views onto one block) from its first row on; a row without an id is missing.
+    ComPtr<IMAPITable> m_table;
+    std::vector<Blob> m_ids;
+    std::vector<bool> m_missing;
     std::int32_t m_first_row { 0 };
     std::int32_t m_last_length { -1 };
 };

@@ -1,5 +1,7 @@
 #include <toolkit/rich/smiley_set.h>
 
+#include <toolkit/skin/skin_limits.h>
+
 #include <foundation/kv/key_value_file.h>
 #include <foundation/log/log.h>
 #include <foundation/path/path_macros.h>
@@ -40,6 +42,10 @@ SmileySet::SmileySet()
         return;
     }
     for (auto const& [picture_name, codes] : file.table()) {
+        if (!skin_limits::is_safe_picture_name(picture_name)) {
+            get_log() << u"SmileySet: picture name outside the folder skipped: " << picture_name << u"\n";
+            continue;
+        }
         auto pictures = std::make_shared<SmileyPictures>();
         bool dropped = false;
         for (auto& code : split(codes, u" ")) {
@@ -50,7 +56,7 @@ SmileySet::SmileySet()
             }
             if (m_first_chars.find(code[0]) == std::u16string::npos)
                 m_first_chars += code[0];
-            m_smileys.emplace_back(std::move(code), picture_name, pictures);
+            m_smileys.push_back(Smiley(std::move(code), picture_name, pictures));
         }
         if (dropped)
             get_log() << u"SmileySet: empty code dropped from " << picture_name << u"\n";

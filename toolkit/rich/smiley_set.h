@@ -16,10 +16,10 @@ struct SmileyPictures {
     Picture mask;
 };
 
-// One code of one smiley picture. Copies share the pictures.
+// One code of one smiley picture. Copies share the pictures. Only the set makes smileys, always
+// with their pictures.
 class Smiley {
 public:
-    Smiley(std::u16string code, std::u16string picture_name, std::shared_ptr<SmileyPictures> pictures);
 
     // The text that stands for the picture, such as ":)".
     std::u16string const& code() const { return m_code; }
@@ -35,6 +35,9 @@ public:
     Picture const& mask() const { return m_pictures->mask; }
 
 private:
+    friend class SmileySet;
+    Smiley(std::u16string code, std::u16string picture_name, std::shared_ptr<SmileyPictures> pictures);
+
     std::u16string m_code;
     std::u16string m_picture_name;
     std::shared_ptr<SmileyPictures> m_pictures;
@@ -44,7 +47,9 @@ class SmileySet {
 public:
     // Reads the names file: each key a picture name, its value the codes separated by single
     // blanks. Smileys follow the keys' order, then the codes' order on the line. Empty codes
-    // (two blanks in a row, a blank at either end) are dropped. No file: an empty set.
+    // (two blanks in a row, a blank at either end) are dropped. A picture name that would leave
+    // the pictures' folder (absolute, a drive, a ".." component) skips its line, logged. No
+    // file: an empty set.
     SmileySet();
     ~SmileySet();
     SmileySet(SmileySet const&) = delete;

@@ -98,7 +98,7 @@ std::unique_ptr<Chat> make_chat(std::u16string name, std::u16string number, int3
         ChatMessage message;
         message.folder = wanted.folder;
         message.entry_id = blob_of(wanted.id);
-        message.body = u"not kept";
+        message.edit_contents().body = u"not kept";
         chat->messages.push_back(message);
     }
     return chat;
@@ -252,7 +252,7 @@ void expect_same_chats(ChatList const& saved, ChatList const& loaded)
         for (size_t j = 0; j < a.messages.size(); ++j) {
             EXPECT_EQ(a.messages[j].folder, b.messages[j].folder) << i << "/" << j;
             EXPECT_EQ(a.messages[j].entry_id, b.messages[j].entry_id) << i << "/" << j;
-            EXPECT_TRUE(b.messages[j].body.empty()) << i << "/" << j;
+            EXPECT_TRUE(b.messages[j].contents().body.empty()) << i << "/" << j;
         }
     }
 }
@@ -342,14 +342,72 @@ TEST_F(CacheFileTest, EachDamageFailsWithItsLine)
     }
 }
 
+// The counts come from outside: an unread count is held to 0 .. the chat's messages, so that
+// the next new message cannot overflow it and the registry never gets a negative total.
+TEST_F(CacheFileTest, UnreadIsHeldToTheChatsMessages)
+{
+    struct Case {
+        int32_t stored;
+        int32_t count;
+        int32_t read;
+    };
+    Case const cases[] = { { 2147483647, 2, 2 }, { -1000, 1, 0 }, { -2147483647 - 1, 3, 0 }, { 3, 3, 3 },
+        { 4, 3, 3 }, { 0, 1, 0 } };
+    for (auto const& c : cases) {
+        Image image;
+        image.i32(1).chat_head(u"Anna", u"123", c.stored, c.count);
+        for (int32_t i = 0; i < c.count; ++i)
+            image.message(0, "id" + std::to_string(i));
+        write_cache(image.bytes());
+        ChatList chats;
+        ASSERT_TRUE(load_cache(chats)) << c.stored;
+        EXPECT_EQ(chats[0]->unread, c.read) << c.stored;
+    }
+}
+
+// An inbox message is held once: its unread state would count twice. An outgoing message to
+// several people is in each of their chats, and twice in one chat for two numbers of one person.
+TEST_F(CacheFileTest, AnInboxIdHeldTwiceIsRefused)
+{
+    struct Case {
+        char const* what;
+        std::string bytes;
+        bool loads;
+    };
+    Case const cases[] = {
+        { "inbox id in two chats",
+            Image().i32(1).chat_head(u"A", u"111", 1, 1).message(0, "id").chat_head(u"B", u"222", 1, 1).message(0, "id").bytes(),
+            false },
+        { "inbox and sent under one id",
+            Image().i32(1).chat_head(u"A", u"111", 0, 1).message(1, "id").chat_head(u"B", u"222", 1, 1).message(0, "id").bytes(),
+            false },
+        { "one chat holding an inbox id twice",
+            Image().i32(1).chat_head(u"A", u"111", 2, 3).message(0, "id").message(1, "x").message(0, "id").bytes(), false },
+        { "a sent message to two people",
+            Image().i32(1).chat_head(u"A", u"111", 0, 1).message(1, "id").chat_head(u"B", u"222", 0, 1).message(1, "id").bytes(),
+            true },
+        { "a sent message to two numbers of one person",
+            Image().i32(1).chat_head(u"A", u"111", 0, 2).message(1, "id").message(1, "id").bytes(), true },
+        { "same bytes, other lengths", Image().i32(1).chat_head(u"A", u"111", 0, 2).message(0, "id").message(0, "idd").bytes(),
+            true },
+    };
+    for (auto const& c : cases) {
+        write_cache(c.bytes);
+        new_log();
+        ChatList chats;
+        EXPECT_EQ(load_cache(chats), c.loads) << c.what;
+        EXPECT_EQ(new_log().find("load_cache12\n") != std::string::npos, !c.loads) << c.what;
+    }
+}
+
 TEST_F(CacheFileTest, ChatsBeforeTheDamageStayInTheList)
 {
-    write_cache(Image().i32(1).chat_head(u"Anna", u"123", 3, 1).message(2, "id").chat_head(u"Bo", u"456", 0, 1).bytes());
+    write_cache(Image().i32(1).chat_head(u"Anna", u"123", 1, 1).message(2, "id").chat_head(u"Bo", u"456", 0, 1).bytes());
     ChatList chats;
     EXPECT_FALSE(load_cache(chats));
     ASSERT_EQ(chats.size(), 1u);
     EXPECT_EQ(chats[0]->name, u"Anna");
-    EXPECT_EQ(chats[0]->unread, 3);
+    EXPECT_EQ(chats[0]->unread, 1);
 }
 
 TEST_F(CacheFileTest, VersionOnlyFileIsAnEmptyList)
@@ -427,6 +485,22 @@ TEST_F(CacheFileTest, FailedSaveKeepsThePreviousCache)
         EXPECT_FALSE(std::filesystem::exists(cache_path() + ".old")) << c.what;
         EXPECT_EQ(cache_bytes(), kept) << c.what;
     }
+}
+
+TEST_F(CacheFileTest, AnOldFileLeftAsideByAnEarlierSaveGoes)
+{
+    ChatList chats;
+    chats.push_back(make_chat(u"Anna", u"123", 1, { { 0, "old" } }));
+    save_cache(chats);
+    write_host_file(cache_path() + ".old", "left by a save that ended half-way");
+    chats.push_back(make_chat(u"Bo", u"456", 0, { { 1, "new" } }));
+    new_log();
+    save_cache(chats);
+    EXPECT_NE(new_log().find("save_cache success:2 chats\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(cache_path() + ".old"));
+    ChatList loaded;
+    ASSERT_TRUE(load_cache(loaded));
+    EXPECT_EQ(loaded.size(), 2u);
 }
 
 TEST_F(CacheFileTest, LoadFromMemoryNeedsNoFile)

@@ -15,8 +15,8 @@ ChatMessage incoming(std::u16string name, std::u16string address, std::string co
 {
     ChatMessage message;
     message.entry_id = id(entry);
-    message.sender = { std::move(name), std::move(address) };
-    message.time = FileTime::from_ticks(ticks);
+    message.edit_contents().sender = { std::move(name), std::move(address) };
+    message.edit_contents().time = FileTime::from_ticks(ticks);
     return message;
 }
 
@@ -24,18 +24,18 @@ ChatMessage outgoing(std::vector<MessageParty> recipients, std::string const& en
 {
     ChatMessage message;
     message.entry_id = id(entry);
-    message.flags = message_flag_from_me | message_flag_read;
-    message.recipients = std::move(recipients);
+    message.edit_contents().flags = message_flag_from_me | message_flag_read;
+    message.edit_contents().recipients = std::move(recipients);
     message.folder = folder_sent;
-    message.time = FileTime::from_ticks(ticks);
+    message.edit_contents().time = FileTime::from_ticks(ticks);
     return message;
 }
 
 ChatMessage report(std::u16string body, int32_t kind)
 {
     ChatMessage message = incoming(u"", u"SMSC");
-    message.report_kind = kind;
-    message.body = std::move(body);
+    message.edit_contents().report_kind = kind;
+    message.edit_contents().body = std::move(body);
     return message;
 }
 
@@ -54,7 +54,7 @@ TEST(ChatMessages, FlagsAndPeer)
 
     // The sender of an outgoing message is not its peer.
     ChatMessage lonely = outgoing({});
-    lonely.sender = { u"Me", u"000" };
+    lonely.edit_contents().sender = { u"Me", u"000" };
     EXPECT_EQ(message_peer(lonely), MessageParty {});
     EXPECT_FALSE(is_loaded(lonely));
 
@@ -169,8 +169,8 @@ TEST(Chats, DisplayNameAndLastMessage)
     EXPECT_EQ(&empty, &empty_chat_message());
     EXPECT_TRUE(empty.entry_id.is_empty());
     EXPECT_EQ(empty.folder, folder_inbox);
-    EXPECT_EQ(empty.time, FileTime());
-    EXPECT_TRUE(empty.body.empty() && empty.date_text.empty() && empty.time_text.empty());
+    EXPECT_EQ(empty.contents().time, FileTime());
+    EXPECT_TRUE(empty.contents().body.empty() && empty.contents().date_text.empty() && empty.contents().time_text.empty());
 
     chat.messages.push_back(incoming(u"Anna", u"+7912", "a", 1));
     chat.messages.push_back(incoming(u"Anna", u"+7912", "b", 2));

@@ -5,7 +5,11 @@
 #include <device/control.h>
 #include <device/pim_control.h>
 
+#include <chat/contacts/phone_number.h>
+
 #include <sqlite3.h>
+
+#include <unistd.h>
 
 using namespace chat_test;
 
@@ -167,6 +171,19 @@ TEST_F(ContactsTest, FindingWithoutTheFunctionSaysSoOnEveryCall)
     EXPECT_TRUE(store->contacts().poom().find_contact_by_phone(u"+4712345678", found));
 }
 
+TEST_F(ContactsTest, WithoutTheContactsServiceFindingCallsNothing)
+{
+    add_contact({ text(PIMPR_FIRST_NAME, u"Anna"), text(PIMPR_MOBILE_TELEPHONE_NUMBER, u"+4712345678") });
+    device::fail("CoCreateInstance", 1);
+    ProgressListener listener;
+    ContactStore contacts(listener);
+    device::reset_call_counts();
+    Contact found;
+    EXPECT_FALSE(contacts.poom().find_contact_by_phone(u"+4712345678", found));
+    EXPECT_EQ(device::call_count("FindMatchingContact"), 0u);
+    EXPECT_EQ(found.oid, 0);
+}
+
 TEST_F(ContactsTest, TheCardOpensForViewingOrEditingAndFailsSilently)
 {
     CEOID const oid = add_contact({ text(PIMPR_FIRST_NAME, u"Anna") });
@@ -300,6 +317,89 @@ TEST_F(NoticesTest, TheOpenChatKeepsItsRecipientAcrossContactChanges)
     // A reload after a new name order keeps it too.
     store->reload_contacts();
     EXPECT_EQ(store->matched_phones().size(), 1u);
+}
+
+// The open chat's recipient through contact changes made by the phone's own contacts program in
+// another process, for a contact whose number is stored in each of the forms a chat from
+// +7... matches.
+TEST_F(NoticesTest, TheOpenChatKeepsOneRecipientWhateverHappensToItsContact)
+{
+    enum class Change { removed, reformatted, renamed, nameless };
+    struct Case {
+        Change change;
+        std::u16string stored;      // the contact's mobile as stored
+        std::string rewritten;      // the reformatted number, for Change::reformatted
+    };
+    std::vector<Case> cases;
+    for (Change change : { Change::removed, Change::reformatted, Change::renamed, Change::nameless }) {
+        cases.push_back({ change, u"+7 912 100-00-", "8 912 100-00-" });
+        cases.push_back({ change, u"8 912 100-00-", "+7 (912) 1000 0" });
+        cases.push_back({ change, u"0912 100 00 ", "8-912-100-00-" });
+    }
+    std::vector<CEOID> oids;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::u16string const tail = std::u16string(1, static_cast<char16_t>(u'1' + i / 10))
+            + std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
+        deliver(u"+791210000" + tail, u"hello", t0 + static_cast<std::int64_t>(i) * 1000);
+        oids.push_back(add_contact({ text(PIMPR_FIRST_NAME, u"P" + tail),
+            text(PIMPR_MOBILE_TELEPHONE_NUMBER, cases[i].stored + tail) }));
+    }
+    open_store();
+    store->load_all();
+    new_log();
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        Case const& c = cases[i];
+        std::string const tail = std::to_string(10 + i);
+        std::u16string const utail(tail.begin(), tail.end());
+        std::u16string const key = u"91210000" + utail;
+        std::string const oid = std::to_string(oids[i]);
+        SCOPED_TRACE("case " + std::to_string(i) + ", oid " + oid);
+        store->set_phone_filter(key);
+        ASSERT_EQ(recipient_names(), (std::vector<std::u16string> { u"P" + utail }));
+
+        std::vector<std::string> args = { "contacts", "change", oid };
+        std::u16string name = u"P" + utail;
+        std::string notice = "on_contact_changed for id:" + oid + "\n";
+        switch (c.change) {
+        case Change::removed:
+            args = { "contacts", "remove", oid };
+            notice = "on_contact_removed for id:" + oid + "\n";
+            break;
+        case Change::reformatted:
+            args.insert(args.end(), { "--mobile", c.rewritten + tail });
+            break;
+        case Change::renamed:
+            args.insert(args.end(), { "--first", "Q" + tail });
+            name = u"Q" + utail;
+            break;
+        case Change::nameless:
+            args.insert(args.end(), { "--first", "" });
+            break;
+        }
+        ASSERT_EQ(test::run_tool(device.root(), args), 0);
+        std::string log;
+        for (int tries = 0; tries < 2000 && log.find(notice) == std::string::npos; ++tries) {
+            application->pump_messages();
+            log += new_log();
+            if (log.find(notice) == std::string::npos)
+                usleep(5000);
+        }
+        ASSERT_NE(log.find(notice), std::string::npos) << log;
+
+        PhoneList const recipients = store->matched_phones();
+        ASSERT_EQ(recipients.size(), 1u);
+        EXPECT_TRUE(phones_match(recipients[0].key, key));
+        EXPECT_EQ(recipients[0].name, name);
+        if (c.change == Change::reformatted) {
+            EXPECT_EQ(recipients[0].number, normalize_number(std::u16string(c.rewritten.begin(), c.rewritten.end()) + utail));
+            EXPECT_EQ(recipients[0].contact_id, static_cast<int32_t>(oids[i]));
+        }
+        if (c.change == Change::removed || c.change == Change::nameless) {
+            EXPECT_EQ(recipients[0].key, key) << "the chat's own entry";
+        }
+        store->set_phone_filter(u"");
+    }
 }
 
 // Odd values straight in contacts.db: nothing crashes, and what can be read is read.

@@ -83,7 +83,7 @@ TEST_F(EndToEndTest, ADeliveredSmsReachesTheChatsTheRegistryAndTheCache)
     EXPECT_EQ(keys(), (std::vector<std::u16string> { u"9120000001", u"9120000002" }));
     EXPECT_EQ(unread_value(), 3);
     ASSERT_NE(store->pending_alert(), nullptr);
-    EXPECT_EQ(store->pending_alert()->body, u"Again");
+    EXPECT_EQ(store->pending_alert()->contents().body, u"Again");
     cached.clear();
     ASSERT_TRUE(load_cache(cached));
     ASSERT_EQ(cached.size(), 2u);
@@ -115,7 +115,7 @@ TEST_F(EndToEndTest, AMessageDeletedOrMovedByAnotherProcessLeavesItsChatOrMovesW
     EXPECT_EQ(events.take(), expected);
     ASSERT_EQ(chat_one.messages.size(), 1u);
     EXPECT_EQ(chat_one.messages[0].folder, folder_drafts);
-    EXPECT_EQ(chat_one.messages[0].body, u"second");
+    EXPECT_EQ(chat_one.messages[0].contents().body, u"second");
     EXPECT_EQ(keys(), (std::vector<std::u16string> { u"9120000001", u"9120000002" }));
     ChatList cached;
     ASSERT_TRUE(load_cache(cached));

@@ -39,8 +39,11 @@ TEST_F(SettingsTest, ConstructionWritesTheMessagingSettingsAndReadsItsOwn)
     // The notification outlives the store: a new unread count starts the program.
     ASSERT_TRUE(reg_set_dword(unread_count_key, u"Count", 1));
     EXPECT_EQ(device::launched_log(), "\\\\Program Files\\\\Quor\\\\Parvela\\\\Parvela.exe\tmessage\n");
-    ASSERT_TRUE(reg_set_dword(unread_count_key, u"Count", 0));
+}
 
+// On a fresh phone, so that no earlier store's registration is in place.
+TEST_F(SettingsTest, WithAlertsOffTheStoreRegistersAndRemovesBothAtExit)
+{
     ASSERT_TRUE(reg_set_dword(notification_class, u"Options", 13));
     ASSERT_TRUE(reg_set_dword(companion, u"Sorting", 2));
     ASSERT_TRUE(reg_set_dword(chat_store_settings_key, u"Alerts", 0));
@@ -48,6 +51,10 @@ TEST_F(SettingsTest, ConstructionWritesTheMessagingSettingsAndReadsItsOwn)
     EXPECT_EQ(dword(notification_class, u"Options"), 5);
     EXPECT_EQ(store->name_order(), 2);
     EXPECT_FALSE(store->alerts());
+    EXPECT_EQ(dword(inbox_settings, u"SMSNoSentMsg"), 1);
+    ASSERT_TRUE(reg_set_dword(unread_count_key, u"Count", 1));
+    EXPECT_EQ(device::launched_log(), "\\\\Program Files\\\\Quor\\\\Parvela\\\\Parvela.exe\tmessage\n")
+        << "registered at construction, alerts or not";
     close_store();
     EXPECT_EQ(dword(inbox_settings, u"SMSNoSentMsg"), -1) << "alerts off: removed at exit";
     std::string const started = device::launched_log();

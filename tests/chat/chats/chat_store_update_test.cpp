@@ -8,6 +8,7 @@
 
 #include <device/control.h>
 #include <device/mapi_control.h>
+#include <device/time.h>
 
 #include <filesystem>
 
@@ -39,14 +40,14 @@ TEST_F(UpdateTest, FirstRunBuildsTheChatsNewestFirstWithTheirEventsUnreadAndCach
     EXPECT_EQ(keys(), (std::vector<std::u16string> { u"9120000003", u"9120000001", u"9120000002" }));
     Chat& first = chat(u"9120000001");
     ASSERT_EQ(first.messages.size(), 2u);
-    EXPECT_EQ(first.messages[0].body, u"one");
+    EXPECT_EQ(first.messages[0].contents().body, u"one");
     EXPECT_EQ(first.messages[1].folder, folder_sent);
-    EXPECT_FALSE(first.messages[0].time_text.empty());
-    EXPECT_FALSE(first.messages[0].date_text.empty());
+    EXPECT_FALSE(first.messages[0].contents().time_text.empty());
+    EXPECT_FALSE(first.messages[0].contents().date_text.empty());
     EXPECT_EQ(first.unread, 1);
     EXPECT_EQ(unread_value(), 3);
     ASSERT_NE(store->pending_alert(), nullptr);
-    EXPECT_EQ(store->pending_alert()->body, u"three");
+    EXPECT_EQ(store->pending_alert()->contents().body, u"three");
 
     ChatList cached;
     ASSERT_TRUE(load_cache(cached));
@@ -99,7 +100,7 @@ TEST_F(UpdateTest, ANewMessageTakesItsChatFromThirdPlaceToTheTop)
     EXPECT_EQ(unread_value(), 4);
     EXPECT_NE(std::filesystem::last_write_time(cache_host_path()), cache_before);
     ASSERT_NE(store->pending_alert(), nullptr);
-    EXPECT_EQ(store->pending_alert()->body, u"again");
+    EXPECT_EQ(store->pending_alert()->contents().body, u"again");
     EXPECT_NE(store->take_pending_alert(), nullptr);
     EXPECT_EQ(store->pending_alert(), nullptr);
 }
@@ -117,6 +118,20 @@ TEST_F(UpdateTest, AMessageToThreeLandsInEachChatWithOneEntryId)
     }
     EXPECT_EQ(unread_value(), 0);
     EXPECT_NE(new_log().find(" recipients:3\n"), std::string::npos);
+}
+
+TEST_F(UpdateTest, AMessageToTwoNumbersOfOnePersonIsCachedAndReadBack)
+{
+    Blob const id = store_sent(folder_sent, { u"+79120000001", u"8 912 000-00-01" }, u"hi", t0);
+    open_store();
+    ASSERT_TRUE(store->update_chats(false, false));
+    ASSERT_EQ(keys(), (std::vector<std::u16string> { u"9120000001" }));
+    ASSERT_EQ(chat(u"9120000001").messages.size(), 2u);
+    new_log();
+    open_store();
+    EXPECT_NE(new_log().find("load_cache success:1 chats"), std::string::npos);
+    ASSERT_EQ(chat(u"9120000001").messages.size(), 2u);
+    EXPECT_EQ(chat(u"9120000001").messages[1].entry_id, id);
 }
 
 TEST_F(UpdateTest, ReportsNamelessSendersAndAlertsFollowTheirRules)
@@ -143,7 +158,7 @@ TEST_F(UpdateTest, ReportsNamelessSendersAndAlertsFollowTheirRules)
     EXPECT_EQ(chat(u"Operator").unread, 1);
     Chat const& reported = chat(u"9120000001");
     ASSERT_EQ(reported.messages.size(), 4u);
-    EXPECT_EQ(reported.messages.back().report_kind, report_delivery);
+    EXPECT_EQ(reported.messages.back().contents().report_kind, report_delivery);
     EXPECT_EQ(unread_value(), 3);
     EXPECT_EQ(store->pending_alert(), nullptr) << "alerts are off";
 }
@@ -199,7 +214,7 @@ TEST_F(UpdateTest, SeveralUnreadInOneRunAlertTheNewest)
     open_store();
     ASSERT_TRUE(store->update_chats(false, false));
     ASSERT_NE(store->pending_alert(), nullptr);
-    EXPECT_EQ(store->pending_alert()->body, u"newest");
+    EXPECT_EQ(store->pending_alert()->contents().body, u"newest");
     // The next run starts without one.
     EXPECT_FALSE(store->update_chats(false, false));
     EXPECT_EQ(store->pending_alert(), nullptr);
@@ -228,6 +243,81 @@ TEST_F(UpdateTest, AFolderWhoseRowsCannotBeCountedKeepsItsMessages)
     EXPECT_FALSE(store->update_chats(true, false));
     EXPECT_EQ(chat(u"9120000001").messages.size(), 1u);
     EXPECT_EQ(unread_value(), 2);
+}
+
+// Polls once a second on the test clock (frozen near the tick count's wrap) while the store
+// cannot count its rows: a new session is tried 1 s after the first failure, the wait doubling
+// to 60 s, and the messages stay.
+class StoreRetryTest : public UpdateTest {
+protected:
+    void SetUp() override
+    {
+        UpdateTest::SetUp();
+        device::freeze_tick_count(true);
+        device::set_tick_offset(0);
+        m_offset = 0u - GetTickCount() - 30000u;
+        device::set_tick_offset(m_offset);
+    }
+    void TearDown() override
+    {
+        device::set_tick_offset(0);
+        device::freeze_tick_count(false);
+        UpdateTest::TearDown();
+    }
+    // One poll a second for `seconds`; the seconds (counted from the first poll of this call)
+    // at which a poll logged on to MAPI.
+    std::vector<int> poll(int seconds)
+    {
+        std::vector<int> logons;
+        for (int second = 0; second < seconds; ++second) {
+            device::reset_call_counts();
+            store->update_chats(true, false);
+            if (device::call_count("MAPILogonEx") > 0)
+                logons.push_back(second);
+            EXPECT_LE(device::call_count("MAPILogonEx"), 1u);
+            m_offset += 1000;
+            device::set_tick_offset(m_offset);
+        }
+        return logons;
+    }
+
+private:
+    std::uint32_t m_offset { 0 };
+};
+
+TEST_F(StoreRetryTest, ALastingCountFailureOnAFreshStoreLogsOnWithBackOff)
+{
+    deliver(u"+79120000001", u"one", t0);
+    open_store();
+    device::fail("IMAPITable::GetRowCount");
+    std::vector<int> const expected = { 0, 1, 3, 7, 15, 31, 63, 123, 183 };
+    EXPECT_EQ(poll(200), expected);
+    EXPECT_TRUE(store->chats().empty());
+    // Once it counts again, the session of the last try reads the store and is kept.
+    device::clear_failures();
+    EXPECT_TRUE(poll(60).empty());
+    ASSERT_EQ(keys(), (std::vector<std::u16string> { u"9120000001" }));
+}
+
+TEST_F(StoreRetryTest, ASessionThatBreaksAfterTheCountsIsReplacedWithBackOff)
+{
+    deliver(u"+79120000001", u"one", t0);
+    open_store();
+    ASSERT_TRUE(store->update_chats(true, false));
+    events.take();
+    device::fail("IMAPIFolder::GetContentsTable");
+    // The first failing poll keeps the session; the next ones replace it 1, 2, 4 and 8 s later.
+    EXPECT_EQ(poll(20), (std::vector<int> { 1, 3, 7, 15 }));
+    EXPECT_TRUE(events.take().empty());
+    EXPECT_EQ(chat(u"9120000001").messages.size(), 1u);
+    deliver(u"+79120000002", u"two", t0 + minute);
+    device::clear_failures();
+    // The session of the last try counts again: it is kept and reads what came meanwhile.
+    EXPECT_TRUE(poll(20).empty());
+    EXPECT_EQ(keys(), (std::vector<std::u16string> { u"9120000002", u"9120000001" }));
+    // A folder set to -1 (a message deleted, a new one signalled) gets a new store at once again.
+    store->set_known_count(folder_inbox, -1);
+    EXPECT_EQ(poll(1), (std::vector<int> { 0 }));
 }
 
 TEST_F(UpdateTest, ARescanWithUnreadableIdsErasesNothingButAddsWhatItSaw)
@@ -283,7 +373,7 @@ TEST_F(UpdateTest, TheConstructorTakesTheCachedChatsWhoseContentsLoadOnDemand)
     ChatMessage& cached = store->chats()[0]->messages.at(0);
     EXPECT_FALSE(is_loaded(cached));
     EXPECT_TRUE(store->ensure_loaded(cached));
-    EXPECT_EQ(cached.body, u"one");
+    EXPECT_EQ(cached.contents().body, u"one");
     // Nothing new: the cached message is the stored one.
     EXPECT_FALSE(store->update_chats(true, false));
     EXPECT_TRUE(events.take().empty());
@@ -348,7 +438,7 @@ TEST_F(UpdateTest, AnUpdateAskedForWhileOneRunsDoesNothing)
     EXPECT_NE(log.find("update_chats: already running\n"), std::string::npos) << log;
     EXPECT_EQ(store->chats().size(), 3u);
     ASSERT_NE(store->pending_alert(), nullptr) << "the inner calls leave the run's alert";
-    EXPECT_EQ(store->pending_alert()->sender.address, u"+79120000003");
+    EXPECT_EQ(store->pending_alert()->contents().sender.address, u"+79120000003");
     EXPECT_EQ(unread_value(), 3);
     // Once the run is over, an update runs again.
     EXPECT_FALSE(store->update_chats(true, false));

@@ -29,13 +29,14 @@ TEST(ChatMessageFromId, SharesOrTakesTheIdAndLeavesTheRestUnread)
 
     for (ChatMessage const* message : { &shared, &taken }) {
         EXPECT_EQ(message->entry_id, id);
-        EXPECT_TRUE(message->sender.name.empty() && message->sender.address.empty());
-        EXPECT_TRUE(message->recipients.empty());
-        EXPECT_TRUE(message->body.empty());
-        EXPECT_EQ(message->time.ticks(), 0);
-        EXPECT_EQ(message->flags, 0u);
-        EXPECT_EQ(message->report_kind, report_none);
-        EXPECT_TRUE(message->date_text.empty() && message->time_text.empty());
+        MessageContents const& contents = message->contents();
+        EXPECT_TRUE(contents.sender.name.empty() && contents.sender.address.empty());
+        EXPECT_TRUE(contents.recipients.empty());
+        EXPECT_TRUE(contents.body.empty());
+        EXPECT_EQ(contents.time.ticks(), 0);
+        EXPECT_EQ(contents.flags, 0u);
+        EXPECT_EQ(contents.report_kind, report_none);
+        EXPECT_TRUE(contents.date_text.empty() && contents.time_text.empty());
         EXPECT_FALSE(is_loaded(*message));
     }
     EXPECT_EQ(shared.folder, folder_sent);

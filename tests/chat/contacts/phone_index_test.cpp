@@ -96,13 +96,14 @@ TEST(PhoneIndexOrder, NamesByCollationEmptyNamesByNumberEqualNamesByNumber)
     for (auto const& phone : index.entries())
         numbers.push_back(phone.number);
     // The collation puts a number's digits before letters, and "Anna" before "anna" before "bob".
+    EXPECT_EQ(numbers, (std::vector<std::u16string> { u"+79120000009", u"+79120000001", u"+79120000002",
+                           u"+79120000004", u"+79120000003" }));
     ASSERT_EQ(index.entries().size(), 5u);
-    EXPECT_EQ(numbers.front(), u"+79120000009");
-    EXPECT_EQ(numbers[1], u"+79120000001");
-    EXPECT_EQ(numbers[2], u"+79120000002");
-    EXPECT_EQ(numbers.back(), u"+79120000003");
+    // Equal names by number; "Anna" and "anna" by the collation, in both directions.
     EXPECT_TRUE(compare_contacts(index.entries()[1], index.entries()[2]));
     EXPECT_FALSE(compare_contacts(index.entries()[2], index.entries()[1]));
+    EXPECT_TRUE(compare_contacts(index.entries()[2], index.entries()[3]));
+    EXPECT_FALSE(compare_contacts(index.entries()[3], index.entries()[2]));
 }
 
 TEST(PhoneIndexOrder, FilteredPutsTheRecipientThenMatchingKeysThenNames)
@@ -230,18 +231,39 @@ TEST(PhoneIndexFlags, SurviveReplacementUnderTheSameKeyOnly)
     }
     EXPECT_EQ(flagged_keys(index), (std::vector<std::u16string> { u"9120000001" }));
 
-    // Another key that merely tail-matches does not become the recipient, and once the change is
-    // over a removed recipient stays removed.
+    // A recipient removed for good leaves the open chat without one until an entry for its
+    // number comes back.
     {
         PhoneIndex::Change change(index);
         index.remove_contact(5);
     }
-    index.add_phone_entry(entry(u"Anna", u"+79120000001", 5));
-    index.add_phone_entry(entry(u"Carl", u"89120000002", 7));
     EXPECT_TRUE(index.matched_phones().empty());
+    index.add_phone_entry(entry(u"Anna", u"+79120000001", 5));
+    EXPECT_EQ(flagged_keys(index), (std::vector<std::u16string> { u"9120000001" }));
+}
+
+// An entry written under another key of the same number (8..., +7..., 0...) takes the flag, as
+// set_phone_filter would give it.
+TEST(PhoneIndexFlags, ARewrittenNumberKeepsTheRecipient)
+{
+    PhoneIndex index;
+    index.add_phone_entry(entry(u"Carl", u"89120000002", 7));
+    index.add_phone_entry(entry(u"Dana", u"+79120000003", 8));
     index.set_phone_filter(u"9120000002");
+    ASSERT_EQ(flagged_keys(index), (std::vector<std::u16string> { u"89120000002" }));
     index.add_phone_entry(entry(u"Carl", u"+79120000002", 7));
-    EXPECT_TRUE(index.matched_phones().empty()) << "89120000002 was flagged, 9120000002 is another key";
+    EXPECT_EQ(flagged_keys(index), (std::vector<std::u16string> { u"9120000002" }));
+    {
+        PhoneIndex::Change change(index);
+        index.remove_contact(7);
+        index.add_phone_entry(entry(u"Carl", u"0 912 000 00 02", 7));
+    }
+    EXPECT_EQ(flagged_keys(index), (std::vector<std::u16string> { u"9120000002" }));
+    EXPECT_EQ(index.matched_phones()[0].number, u"09120000002");
+    // With no filter nothing is flagged at the end of a change.
+    index.set_phone_filter(u"");
+    index.add_phone_entry(entry(u"Carl", u"+79120000002", 7));
+    EXPECT_TRUE(index.matched_phones().empty());
 }
 
 } // namespace

@@ -72,6 +72,11 @@ TEST_F(SmsFolderTest, IdsAreReadInWindowsOfAThousandRows)
         seen.insert(bytes(sent.get_id(i)));
     EXPECT_EQ(seen.size(), 2500u);
     EXPECT_EQ(device::call_count("IMAPITable::QueryRows"), 3u);
+    // Reading on, each window continues the table of the one before: one table, one seek.
+    EXPECT_EQ(device::call_count("IMAPIFolder::GetContentsTable"), 1u);
+    EXPECT_EQ(device::call_count("IMAPITable::SeekRow"), 1u);
+    // The ids of a window share one block of memory.
+    EXPECT_GT(sent.get_id(2000).share_count(), 500);
 
     // A row outside the window reads a new window that starts at that row.
     struct Step {

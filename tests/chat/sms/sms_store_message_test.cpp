@@ -164,7 +164,8 @@ TEST_F(SmsMessageTest, AFailedReadLeavesTheMessageNotLoaded)
     };
     for (auto const& c : cases) {
         // Also a message that was loaded before: a failed read again leaves it not loaded.
-        ChatMessage message(c.id, folder_inbox);
+        SmsMessage message;
+        message.entry_id = c.id;
         message.sender = party(u"Old", u"+9");
         message.recipients = { party(u"Old", u"+9") };
         new_log();
@@ -177,7 +178,7 @@ TEST_F(SmsMessageTest, AFailedReadLeavesTheMessageNotLoaded)
         EXPECT_EQ(log.substr(log.size() - std::min(log.size(), std::strlen(c.log_end))), c.log_end) << c.what;
     }
     // Read once more without the fault, the outgoing message loads.
-    ChatMessage again(outgoing_id, folder_sent);
+    SmsMessage again;
     ASSERT_TRUE(store.read_sms(outgoing_id, again));
     EXPECT_TRUE(is_loaded(again));
 }

@@ -124,6 +124,28 @@ TEST_F(SmileySetTest, DroppedEmptyCodesAreLoggedOncePerLine)
     EXPECT_EQ(test::log_lines(), (std::vector<std::u16string> { u"SmileySet: empty code dropped from a" }));
 }
 
+// The names come from a file in the install folder: a picture is read from the smileys' folder
+// only, whatever a line says.
+TEST_F(SmileySetTest, APictureNameOutsideTheFolderSkipsItsLine)
+{
+    write_picture(u"secret", 2);
+    write(u"secret.bmp", gfx_test::bmp_bytes({ 2, 2, 16, 0, { { 1, 2 }, { 3, 4 } } }));
+    write_picture(u"ok", 2);
+    char const* const outside[] = { "../../Windows/secret", "../../secret", "..\\bin\\secret", "..", "sub/../../secret", "\\Windows\\x",
+        "/x", "c:x", "\\\\host\\x" };
+    for (char const* name : outside) {
+        write_names(std::string(name) + "=:) ;)\nok=:(\n");
+        SmileySet set;
+        EXPECT_EQ(codes_of(set), (Codes { { u":(", u"ok" } })) << name;
+        EXPECT_EQ(set.first_chars(), u":") << name;
+        std::string const wanted = std::string("SmileySet: picture name outside the folder skipped: ") + name;
+        auto const lines = test::log_lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), std::u16string(wanted.begin(), wanted.end()));
+        EXPECT_NE(set.smiley(0).load_picture(false), Picture()) << name;
+    }
+}
+
 TEST_F(SmileySetTest, TheFirstCodeInSetOrderWinsNotTheLongest)
 {
     // ":D" (grin) comes before ":DD" (laugh) in the set.
@@ -263,7 +285,7 @@ TEST_F(InstalledSmileys, EveryPictureAndMaskIsA16BitStripOfSquareFrames)
     EXPECT_TRUE(test::log_lines().empty());
 }
 
-TEST_F(InstalledSmileys, CommonCodesMatchAndAPrefixCodeGivesWayToTheEarlierOne)
+TEST_F(InstalledSmileys, CommonCodesMatchAndNoCodeIsDead)
 {
     SmileySet set;
     auto name_at = [&](std::u16string const& text) {
@@ -277,21 +299,17 @@ TEST_F(InstalledSmileys, CommonCodesMatchAndAPrefixCodeGivesWayToTheEarlierOne)
     EXPECT_EQ(name_at(u"<3"), u"heart");
     EXPECT_EQ(name_at(u":D"), u"grin");
 
-    // Some code begins a code later in the set; the later one never matches on its own.
-    bool found = false;
+    // No code of the shipped set is dead: none begins with a code earlier in the set, which
+    // would always win over it (the rule itself is tested with a names file of its own above).
     auto const& smileys = set.smileys();
     for (std::size_t i = 0; i < smileys.size(); ++i) {
         for (std::size_t j = i + 1; j < smileys.size(); ++j) {
-            auto const& shorter = smileys[i].code();
-            auto const& longer = smileys[j].code();
-            if (longer.size() > shorter.size() && longer.compare(0, shorter.size(), shorter) == 0) {
-                found = true;
-                EXPECT_EQ(set.match(longer, 0), static_cast<int>(i));
-            }
+            auto const& earlier = smileys[i].code();
+            auto const& later = smileys[j].code();
+            EXPECT_FALSE(later.size() >= earlier.size() && later.compare(0, earlier.size(), earlier) == 0)
+                << std::string(later.begin(), later.end()) << " after " << std::string(earlier.begin(), earlier.end());
         }
     }
-    EXPECT_TRUE(found);
-    EXPECT_EQ(name_at(u":DD"), u"grin");
 }
 
 } // namespace
