@@ -94,7 +94,7 @@ private:
     xmlNodePtr m_node;
 };
 
-// The children of a node, read through a cursor so that rising indices cost one step each.
+// The children of a node; rising indices cost one step each (Tree::child_at).
 class NodeList final : public detail::ComObject<IXMLDOMNodeList> {
 public:
     NodeList(Document& document, std::shared_ptr<Tree> tree, xmlNodePtr parent);
@@ -107,14 +107,9 @@ protected:
     void* find_interface(REFIID iid) override;
 
 private:
-    xmlNodePtr child_at(LONG index);
-
     Document& m_document;
     std::shared_ptr<Tree> m_tree;
     xmlNodePtr m_parent;
-    std::uint64_t m_generation { 0 };
-    LONG m_cursor_index { -1 };
-    xmlNodePtr m_cursor { nullptr };
 };
 
 class AttributeMap final : public detail::ComObject<IXMLDOMNamedNodeMap> {

@@ -65,20 +65,6 @@ void* NodeList::find_interface(REFIID iid)
     return iid == IID_IXMLDOMNodeList ? static_cast<IXMLDOMNodeList*>(this) : nullptr;
 }
 
-xmlNodePtr NodeList::child_at(LONG index)
-{
-    if (m_generation != m_tree->generation() || !m_cursor || index < m_cursor_index) {
-        m_generation = m_tree->generation();
-        m_cursor = m_parent->children;
-        m_cursor_index = 0;
-    }
-    while (m_cursor && m_cursor_index < index) {
-        m_cursor = m_cursor->next;
-        ++m_cursor_index;
-    }
-    return m_cursor;
-}
-
 HRESULT NodeList::get_item(LONG index, IXMLDOMNode** item)
 {
     if (detail::enter("IXMLDOMNodeList::get_item"))
@@ -88,7 +74,7 @@ HRESULT NodeList::get_item(LONG index, IXMLDOMNode** item)
     *item = nullptr;
     if (index < 0)
         return S_FALSE;
-    xmlNodePtr const child = child_at(index);
+    xmlNodePtr const child = m_tree->child_at(m_parent, index);
     if (!child)
         return S_FALSE;
     *item = wrap_node(m_document, m_tree, child);

@@ -30,7 +30,7 @@ void Tree::detach(xmlNodePtr node)
 {
     xmlUnlinkNode(node);
     keep_detached(node);
-    ++m_generation;
+    forget_positions();
 }
 
 void Tree::link_last(xmlNodePtr parent, xmlNodePtr child)
@@ -45,7 +45,31 @@ void Tree::link_last(xmlNodePtr parent, xmlNodePtr child)
     else
         parent->children = child;
     parent->last = child;
-    ++m_generation;
+    forget_positions();
+}
+
+void Tree::forget_positions() { m_cursors.fill(Cursor {}); }
+
+xmlNodePtr Tree::child_at(xmlNodePtr parent, long index)
+{
+    if (index < 0)
+        return nullptr;
+    Cursor* cursor = nullptr;
+    for (Cursor& candidate : m_cursors) {
+        if (candidate.parent == parent && candidate.child && candidate.index <= index)
+            cursor = &candidate;
+    }
+    if (!cursor) {
+        cursor = &*std::min_element(m_cursors.begin(), m_cursors.end(),
+            [](Cursor const& a, Cursor const& b) { return a.used < b.used; });
+        *cursor = Cursor { parent, 0, parent->children, 0 };
+    }
+    cursor->used = ++m_uses;
+    while (cursor->child && cursor->index < index) {
+        cursor->child = cursor->child->next;
+        ++cursor->index;
+    }
+    return cursor->child;
 }
 
 std::string to_tree_text(char16_t const* text, std::size_t count)

@@ -4,6 +4,7 @@
 
 #include <libxml/tree.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,13 +35,26 @@ public:
     // text nodes.
     void link_last(xmlNodePtr parent, xmlNodePtr child);
 
-    // Moves whenever the tree's shape changes, so that cached positions are dropped.
-    std::uint64_t generation() const { return m_generation; }
+    // The child at index of parent, or null. A few cursors remember the last positions read, so
+    // that rising indices of the same parent cost one step each, also through new child lists
+    // and while a walk alternates between a parent and its children.
+    xmlNodePtr child_at(xmlNodePtr parent, long index);
 
 private:
+    struct Cursor {
+        xmlNodePtr parent { nullptr };
+        long index { 0 };
+        xmlNodePtr child { nullptr };
+        std::uint64_t used { 0 };
+    };
+
+    // Drops every cursor: the tree's shape changed.
+    void forget_positions();
+
     xmlDocPtr m_doc;
     std::vector<xmlNodePtr> m_detached;
-    std::uint64_t m_generation { 0 };
+    std::array<Cursor, 4> m_cursors {};
+    std::uint64_t m_uses { 0 };
 };
 
 // UTF-16 as libxml2 holds it: UTF-8, where a lone surrogate keeps its three-byte form and U+0000
