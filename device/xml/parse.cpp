@@ -7,6 +7,7 @@
 #include <libxml/parserInternals.h>
 
 #include <climits>
+#include <string>
 #include <mutex>
 
 namespace device::xml {
@@ -87,6 +88,54 @@ void drop_blank_text_and_doctype(xmlDocPtr doc)
     }
 }
 
+template<typename Visit>
+void for_each_element(xmlDocPtr doc, Visit visit)
+{
+    for (xmlNodePtr node = doc->children; node;) {
+        if (node->type != XML_ELEMENT_NODE) {
+            node = following(node);
+            continue;
+        }
+        visit(node);
+        node = node->children ? node->children : following(node);
+    }
+}
+
+void put_prefix_in_name(xmlNodePtr node)
+{
+    if (node->ns && node->ns->prefix) {
+        std::string name = reinterpret_cast<char const*>(node->ns->prefix);
+        name += ':';
+        name += reinterpret_cast<char const*>(node->name);
+        xmlNodeSetName(node, reinterpret_cast<xmlChar const*>(name.c_str()));
+    }
+    node->ns = nullptr;
+}
+
+// As MSXML shows them: names with their prefixes, and namespace declarations as attributes
+// ("xmlns", "xmlns:p"). Nothing is looked up by namespace, so names are all the DOM needs.
+void flatten_namespaces(xmlDocPtr doc)
+{
+    // Every name first: the declarations the names point at are freed afterwards.
+    for_each_element(doc, [](xmlNodePtr element) {
+        put_prefix_in_name(element);
+        for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next)
+            put_prefix_in_name(reinterpret_cast<xmlNodePtr>(attribute));
+    });
+    for_each_element(doc, [](xmlNodePtr element) {
+        for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next) {
+            std::string name = "xmlns";
+            if (ns->prefix) {
+                name += ':';
+                name += reinterpret_cast<char const*>(ns->prefix);
+            }
+            xmlNewProp(element, reinterpret_cast<xmlChar const*>(name.c_str()), ns->href);
+        }
+        xmlFreeNsList(element->nsDef);
+        element->nsDef = nullptr;
+    });
+}
+
 } // namespace
 
 std::unique_ptr<Tree> parse_document(std::string const& bytes, bool utf8_text)
@@ -119,6 +168,7 @@ std::unique_ptr<Tree> parse_document(std::string const& bytes, bool utf8_text)
     parser->myDoc = nullptr;
     auto tree = std::make_unique<Tree>(doc);
     drop_blank_text_and_doctype(doc);
+    flatten_namespaces(doc);
     return tree;
 }
 

@@ -264,6 +264,20 @@ TEST_F(XmlDomTest, TreeShowsThePhonesNamesWithoutWhiteSpaceText)
     EXPECT_EQ(owner, nullptr);
 }
 
+TEST_F(XmlDomTest, NamespaceDeclarationsAreAttributesAndPrefixesPartOfNames)
+{
+    auto document = parse(u"<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:a=\"urn:a\"><a:b a:c=\"1\" xml:lang=\"de\"/></html>");
+    auto html = first_child(document.get());
+    EXPECT_EQ(name_of(html.get()), u"html");
+    EXPECT_EQ(attribute(html.get(), u"xmlns"), u"http://www.w3.org/1999/xhtml");
+    EXPECT_EQ(attribute(html.get(), u"xmlns:a"), u"urn:a");
+    auto b = first_child(html.get());
+    EXPECT_EQ(name_of(b.get()), u"a:b");
+    EXPECT_EQ(attribute(b.get(), u"a:c"), u"1");
+    EXPECT_EQ(attribute(b.get(), u"xml:lang"), u"de");
+    EXPECT_EQ(attribute(b.get(), u"c", S_FALSE), u"(none)");
+}
+
 TEST_F(XmlDomTest, BuildingRefusesWhatADocumentCannotHold)
 {
     auto document = make();

@@ -1,0 +1,22 @@
+#include <foundation/path/replace_file.h>
+
+#include <foundation/path/path_macros.h>
+
+#include <device/files.h>
+
+bool replace_file(std::u16string const& from, std::u16string const& to)
+{
+    std::u16string const target = expand_path(to);
+    std::u16string const aside = target + u".old";
+    // Left by a replacement that ended half-way.
+    DeleteFileW(aside.c_str());
+    bool const moved_aside = MoveFileW(target.c_str(), aside.c_str()) != FALSE;
+    if (MoveFileW(expand_path(from).c_str(), target.c_str())) {
+        if (moved_aside)
+            DeleteFileW(aside.c_str());
+        return true;
+    }
+    if (moved_aside)
+        MoveFileW(aside.c_str(), target.c_str());
+    return false;
+}
