@@ -119,7 +119,8 @@ HRESULT AttributeMap::getNamedItem(BSTR name, IXMLDOMNode** item)
     std::string const wanted = to_tree_text(name, SysStringLen(name));
     for (xmlAttrPtr attribute = m_element->properties; attribute; attribute = attribute->next) {
         auto* node = reinterpret_cast<xmlNodePtr>(attribute);
-        if (qualified_name(node) == wanted) {
+        bool const plain = !node->ns || !node->ns->prefix;
+        if (plain ? wanted == reinterpret_cast<char const*>(node->name) : qualified_name(node) == wanted) {
             *item = new Node(m_document, m_tree, node);
             return S_OK;
         }

@@ -107,9 +107,15 @@ HRESULT NodeMethods<Interface>::get_nodeValue(VARIANT* value)
     std::u16string text;
     switch (node->type) {
     case XML_ATTRIBUTE_NODE: {
-        xmlChar* content = xmlNodeGetContent(node);
-        text = from_tree_text(content);
-        xmlFree(content);
+        // Most values are one text node, read in place.
+        xmlNodePtr const only = node->children;
+        if (only && !only->next && only->type == XML_TEXT_NODE) {
+            text = from_tree_text(only->content);
+        } else if (only) {
+            xmlChar* content = xmlNodeGetContent(node);
+            text = from_tree_text(content);
+            xmlFree(content);
+        }
         break;
     }
     case XML_TEXT_NODE:

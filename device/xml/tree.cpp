@@ -3,6 +3,7 @@
 #include "tree.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace device::xml {
 
@@ -109,6 +110,7 @@ std::u16string from_tree_text(xmlChar const* text)
     std::u16string out;
     if (!text)
         return out;
+    out.reserve(std::strlen(reinterpret_cast<char const*>(text)));
     std::size_t i = 0;
     while (text[i]) {
         unsigned lead = text[i];
