@@ -2,31 +2,18 @@
 // it: never a crash, no COM object left alive, and only messages the store may be given.
 #include <chat/chats/backup_file.h>
 
+#include "fuzz_device.h"
+
 #include <device/com.h>
 #include <device/com_control.h>
 #include <device/control.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <string>
-#include <system_error>
+#include <vector>
 
 namespace {
-
-std::string& device_root()
-{
-    static std::string root;
-    return root;
-}
-
-void remove_device_root()
-{
-    device::set_root({});
-    std::error_code ignored;
-    std::filesystem::remove_all(device_root(), ignored);
-}
 
 char16_t const file_path[] = u"\\backup.html";
 
@@ -34,12 +21,7 @@ char16_t const file_path[] = u"\\backup.html";
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "parvela-fuzz-backup-XXXXXX").string();
-    if (!mkdtemp(pattern.data()) || !device::init_root(pattern))
-        std::abort();
-    device_root() = pattern;
-    device::set_root(pattern);
-    std::atexit(remove_device_root);
+    fuzz::use_own_device("backup");
     if (CoInitializeEx(nullptr, COINIT_MULTITHREADED) != S_OK)
         std::abort();
     return 0;
