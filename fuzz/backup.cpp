@@ -21,7 +21,7 @@ char16_t const file_path[] = u"\\backup.html";
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::use_own_device("backup");
+    fuzz::make_device("backup");
     if (CoInitializeEx(nullptr, COINIT_MULTITHREADED) != S_OK)
         std::abort();
     return 0;

@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // The log reads its switch from the registry: give it an emulated phone of its own.
-    fuzz::use_own_device("cache");
+    fuzz::make_device("cache");
     return 0;
 }
 
