@@ -44,7 +44,9 @@ bool create_all(SmsStore& store, std::vector<RestoredMessage> const& messages, s
 
 bool ChatStore::restore_backup(std::u16string const& path)
 {
-    if (path.empty())
+    // Inside a running update the chats could not be brought in step, and a message they miss
+    // would survive the restore.
+    if (path.empty() || m_updating)
         return false;
     std::vector<RestoredMessage> messages;
     if (!read_backup_file(path, messages))

@@ -212,11 +212,11 @@ TEST_F(XmlDomTest, FilesLoadInTheirOwnEncodingAndNeverReadWhatTheyPointAt)
 
     // The secret is on the phone, but neither an external entity nor an external DTD reads it.
     write_host(u"\\secret.txt", "SECRET");
-    write_host(u"\\secret.dtd", "<!ENTITY s \"SECRET\">");
-    std::string const root = device.host(u"\\");
-    write_host(u"\\external.xml", "<!DOCTYPE a [<!ENTITY s SYSTEM \"file://" + root + "secret.txt\">]><a>&s;</a>");
+    // Malformed: a document that read it would fail to load.
+    write_host(u"\\secret.dtd", "<!ENTITY s \"SECRET");
+    write_host(u"\\external.xml", "<!DOCTYPE a [<!ENTITY s SYSTEM \"file://" + device.host(u"\\secret.txt") + "\">]><a>&s;</a>");
     EXPECT_EQ(load_file(document.get(), u"\\external.xml", loaded), S_FALSE);
-    write_host(u"\\dtd.xml", "<!DOCTYPE a SYSTEM \"file://" + root + "secret.dtd\"><a>x</a>");
+    write_host(u"\\dtd.xml", "<!DOCTYPE a SYSTEM \"file://" + device.host(u"\\secret.dtd") + "\"><a>x</a>");
     EXPECT_EQ(load_file(document.get(), u"\\dtd.xml", loaded), S_OK);
     EXPECT_EQ(child_names(document.get()), u"a ");
 
