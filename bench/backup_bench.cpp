@@ -1,6 +1,7 @@
 // The backup's export against libxml2's tree API building the same elements from the same
 // UTF-16 texts and saving UTF-16LE beside the old file and renaming; its load and attribute walk
-// against xmlReadFile and xmlGetProp.
+// against xmlReadFile and xmlGetProp; the restore, on a phone made anew for every run, against
+// libxml2 and SQLite doing the same (bench/programs/restore_run.cpp).
 #include "bench_device.h"
 #include "compare.h"
 
@@ -19,7 +20,12 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -233,5 +239,53 @@ void walk_reference(benchmark::State& state)
 }
 
 bench::Comparison xml_load_walk("xml_load_walk", walk_ours, walk_reference);
+
+// The timed part of one run of the restore program, in seconds; negative when it failed.
+double restore_run(char const* side)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string program = PARVELA_BENCH_RESTORE_RUN;
+    std::string argument = side;
+    char* argv[] = { program.data(), argument.data(), nullptr };
+    pid_t pid = -1;
+    int const spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char buffer[64];
+    for (ssize_t got; spawned == 0 && (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    ::close(out[0]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return std::strtod(text.c_str(), nullptr) / 1e9;
+}
+
+void restore_body(benchmark::State& state, char const* side)
+{
+    for (auto _ : state) {
+        double const seconds = restore_run(side);
+        if (seconds < 0) {
+            state.SkipWithError("the restore run failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+void register_restore()
+{
+    bench::compare_timed_by_body("backup_restore", [](benchmark::State& state) { restore_body(state, "ours"); },
+        [](benchmark::State& state) { restore_body(state, "reference"); });
+}
+
+int const restore_registered = (register_restore(), 0);
 
 } // namespace
