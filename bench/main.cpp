@@ -72,6 +72,18 @@ void compare(const std::string& name, Body ours, Body reference)
     benchmark::RegisterBenchmark((name + "/reference").c_str(), [reference](benchmark::State& state) { reference(state); });
 }
 
+void compare_timed_by_body(const std::string& name, Body ours, Body reference)
+{
+    order().push_back(name);
+    results()[name] = {};
+    benchmark::RegisterBenchmark((name + "/ours").c_str(), [ours](benchmark::State& state) { ours(state); })
+        ->UseManualTime()
+        ->Iterations(1);
+    benchmark::RegisterBenchmark((name + "/reference").c_str(), [reference](benchmark::State& state) { reference(state); })
+        ->UseManualTime()
+        ->Iterations(1);
+}
+
 } // namespace bench
 
 namespace {

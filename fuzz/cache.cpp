@@ -2,40 +2,15 @@
 // bytes can describe, false for a damaged image, and only valid chats from a good one.
 #include <chat/chats/chat_cache.h>
 
-#include <device/control.h>
+#include "fuzz_device.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <system_error>
-
-namespace {
-
-std::string& device_root()
-{
-    static std::string root;
-    return root;
-}
-
-void remove_device_root()
-{
-    device::set_root({});
-    std::error_code ignored;
-    std::filesystem::remove_all(device_root(), ignored);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // The log reads its switch from the registry: give it an emulated phone of its own.
-    std::string pattern = (std::filesystem::temp_directory_path() / "parvela-fuzz-cache-XXXXXX").string();
-    if (!mkdtemp(pattern.data()) || !device::init_root(pattern))
-        std::abort();
-    device_root() = pattern;
-    device::set_root(pattern);
-    std::atexit(remove_device_root);
+    fuzz::make_device("cache");
     return 0;
 }
 

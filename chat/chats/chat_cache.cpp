@@ -5,6 +5,7 @@
 #include <foundation/log/log.h>
 #include <foundation/path/file_ops.h>
 #include <foundation/path/path_macros.h>
+#include <foundation/path/replace_file.h>
 #include <foundation/stream/blob_input_stream.h>
 #include <foundation/stream/buffered_output_stream.h>
 #include <foundation/stream/file_stream.h>
@@ -134,26 +135,6 @@ bool write_cache_file(std::u16string const& path, ChatList const& chats)
     return out.flush();
 }
 
-// The platform never moves a file onto an existing one, and has no move that replaces in one
-// step: the old cache is moved aside first and put back when the new one cannot take its place.
-bool replace_cache_file(std::u16string const& from, std::u16string const& to)
-{
-    std::u16string const target = expand_path(to);
-    std::u16string const aside = target + u".old";
-    bool moved_aside = MoveFileW(target.c_str(), aside.c_str()) != FALSE;
-    // A save that ended half-way left the old file aside: that one goes.
-    if (!moved_aside && GetLastError() == ERROR_ALREADY_EXISTS && DeleteFileW(aside.c_str()))
-        moved_aside = MoveFileW(target.c_str(), aside.c_str()) != FALSE;
-    if (MoveFileW(expand_path(from).c_str(), target.c_str())) {
-        if (moved_aside)
-            DeleteFileW(aside.c_str());
-        return true;
-    }
-    if (moved_aside)
-        MoveFileW(aside.c_str(), target.c_str());
-    return false;
-}
-
 // A message record's 2-byte field, sign-extended as read_int gives it.
 int read_short(uint8_t const* bytes)
 {
@@ -269,7 +250,7 @@ void save_cache(ChatList const& chats)
         remove_file(cache_file_path);
         return;
     }
-    if (!write_cache_file(new_cache_file_path, chats) || !replace_cache_file(new_cache_file_path, cache_file_path)) {
+    if (!write_cache_file(new_cache_file_path, chats) || !replace_file(new_cache_file_path, cache_file_path)) {
         remove_file(new_cache_file_path);
         return;
     }

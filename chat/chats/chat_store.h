@@ -53,6 +53,15 @@ public:
     void save_cache();
     bool load_cache();
 
+    // The backup file (backup_file.h). Writes every chat to the last backup location and gives
+    // the file's path, or empty when it could not be written (the old backup then stays).
+    std::u16string export_backup();
+    // The existing backup file, searched from the last location to the first, or empty.
+    std::u16string find_backup();
+    // Replaces every stored message by those of the file; false, with nothing changed, when the
+    // file is refused or a message cannot be created. Nothing happens for an empty path.
+    bool restore_backup(std::u16string const& path);
+
     // Listeners: the screens showing chat data.
     DocumentListenerList& listeners() { return m_listeners; }
     void notify_listeners(ChatEvent const& event) { m_listeners.notify_listeners(event); }

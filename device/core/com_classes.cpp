@@ -2,7 +2,9 @@
 #include "com_object.h"
 
 #include "../pim/pim_classes.h"
+#include "../xml/xml_classes.h"
 
+#include <device/msxml.h>
 #include <device/pim.h>
 
 #include <iterator>
@@ -11,6 +13,7 @@ namespace device::detail {
 
 const ComClass k_com_classes[] = {
     { &CLSID_Application, pim::create_application },
+    { &CLSID_DOMDocument, xml::create_dom_document },
 };
 const std::size_t k_com_class_count = std::size(k_com_classes);
 

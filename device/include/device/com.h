@@ -71,13 +71,15 @@ BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
 void SysFreeString(BSTR text);
 UINT SysStringLen(BSTR text);
 
-// VARIANT, as far as the program uses it: empty, 32-bit integer, boolean, BSTR and object.
+// VARIANT, as far as the program uses it: empty, null (MSXML's value of a node without one),
+// 32-bit integer, boolean, BSTR and object.
 using VARTYPE = WORD;
 using VARIANT_BOOL = std::int16_t;
 constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 
 constexpr VARTYPE VT_EMPTY = 0;
+constexpr VARTYPE VT_NULL = 1;
 constexpr VARTYPE VT_I4 = 3;
 constexpr VARTYPE VT_BSTR = 8;
 constexpr VARTYPE VT_BOOL = 11;

@@ -1,0 +1,1 @@
+parvela_fuzz_target(backup chat foundation device_core)
