@@ -49,11 +49,11 @@ bool append_header(XmlNode const& chat_paragraph, Chat const& chat)
 bool append_message(XmlNode const& chat_paragraph, ChatMessage const& message)
 {
     XmlNode paragraph = append_text_element(chat_paragraph, u"p",
-        backup_folder_marker(message.folder) + u" " + message.time_text + u" " + message.body);
+        backup_folder_marker(message.folder) + u" " + message.contents().time_text + u" " + message.contents().body);
     return set_attribute(paragraph, u"folder", message.folder)
-        && set_attribute(paragraph, u"time", filetime_to_unix_ms(message.time))
-        && set_attribute(paragraph, u"body", backup_text(message.body))
-        && set_attribute(paragraph, u"flag", static_cast<int>(message.flags));
+        && set_attribute(paragraph, u"time", filetime_to_unix_ms(message.contents().time))
+        && set_attribute(paragraph, u"body", backup_text(message.contents().body))
+        && set_attribute(paragraph, u"flag", static_cast<int>(message.contents().flags));
 }
 
 } // namespace
@@ -83,8 +83,8 @@ std::u16string ChatStore::export_backup()
                 break;
             if (!ensure_loaded(message))
                 continue;
-            if (message.date_text != date) {
-                date = message.date_text;
+            if (message.contents().date_text != date) {
+                date = message.contents().date_text;
                 good = static_cast<bool>(append_text_element(chat_paragraph, u"p", date));
             }
             good = good && append_message(chat_paragraph, message);

@@ -164,7 +164,7 @@ TEST_F(BackupTest, ExportWritesEveryChatAsATranscript)
     EXPECT_EQ(attribute(outgoing, u"body"), u"next day");
     // The local time the chat holds, in milliseconds.
     ChatMessage const& stored = chat(u"+4915111").messages.back();
-    std::string const local = std::to_string(filetime_to_unix_ms(stored.time));
+    std::string const local = std::to_string(filetime_to_unix_ms(stored.contents().time));
     EXPECT_EQ(attribute(outgoing, u"time"), std::u16string(local.begin(), local.end()));
 }
 
