@@ -14,6 +14,10 @@ std::string missing_phone();
 // `otherwise`. `writing` says whether the verb meant to change it.
 std::string database_problem(std::string const& name, bool writing, std::string const& otherwise);
 
+// "the phone's storage is full (12 KiB free)" when the file system of the phone's system/ folder
+// has next to no room left; else empty.
+std::string storage_full();
+
 // Prints "device: " + message to standard error and returns the exit code 1.
 int failure(std::string const& message);
 

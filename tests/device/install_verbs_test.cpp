@@ -92,7 +92,7 @@ TEST_F(InstallVerbs, InstallsAsThePhonesInstallerAndUninstallLeavesOnlyWhatThePr
     EXPECT_FALSE(exists(std::u16string(install_dir) + u"\\Parvela.lnk"));
     EXPECT_FALSE(exists(std::u16string(install_dir) + u"\\ParvelaSetup.dll"));
     ASSERT_EQ(run({ "reg", "get", "HKEY_LOCAL_MACHINE\\Software\\Apps\\Quor Parvela", "InstallDir" }, &out), 0);
-    EXPECT_EQ(out, "\\\\Program Files\\\\Quor\\\\Parvela\n");
+    EXPECT_EQ(out, "\\Program Files\\Quor\\Parvela\n") << "printed as stored";
 
     run_program();
     ASSERT_EQ(run({ "uninstall" }, &out), 0);

@@ -69,7 +69,10 @@ TEST_F(Tool, RegistryIsSharedBetweenProcessesWhateverTheLetterCase)
     ASSERT_EQ(run({ "reg", "get", "HKEY_CURRENT_USER\\Software\\Quor\\Parvela", "sorting" }, &out), 0);
     EXPECT_EQ(out, "3\n");
     ASSERT_EQ(run({ "reg", "get", "HKEY_CURRENT_USER\\Software\\Quor\\Parvela", "Templates" }, &out), 0);
-    EXPECT_EQ(out, "line\\nbreak\n");
+    EXPECT_EQ(out, "line\nbreak\n") << "a string is printed as stored";
+    ASSERT_EQ(run({ "reg", "set", "HKEY_CURRENT_USER\\Software\\Quor\\Parvela", "Folder", "C:\\dir\\file" }), 0);
+    ASSERT_EQ(run({ "reg", "get", "HKEY_CURRENT_USER\\Software\\Quor\\Parvela", "Folder" }, &out), 0);
+    EXPECT_EQ(out, "C:\\dir\\file\n");
 
     ASSERT_EQ(run({ "reg", "delete", "HKEY_CURRENT_USER\\Software\\quor\\Parvela", "skin" }), 0);
     EXPECT_EQ(run({ "reg", "get", "HKEY_CURRENT_USER\\Software\\Quor\\Parvela", "Skin" }), 1);
@@ -79,19 +82,39 @@ TEST_F(Tool, RegistryIsSharedBetweenProcessesWhateverTheLetterCase)
 
 TEST_F(Tool, RegistryUsageErrors)
 {
+    std::string const deep = "HKEY_CURRENT_USER" + [] {
+        std::string levels;
+        for (int i = 0; i < 17; ++i)
+            levels += "\\k";
+        return levels;
+    }();
+    std::string const long_name = "HKEY_CURRENT_USER\\Software\\" + std::string(256, 'n');
     struct Case {
         std::vector<std::string> args;
+        std::string said;
     } const cases[] = {
-        { { "reg", "get", "HKEY_NOWHERE\\x", "v" } },
-        { { "reg", "get", "HKEY_CURRENT_USERX\\x", "v" } },
-        { { "reg", "set", "HKEY_CURRENT_USER\\x", "v", "--dword", "-1" } },
-        { { "reg", "set", "HKEY_CURRENT_USER\\x", "v", "--dword", "0x100000000" } },
-        { { "reg", "set", "HKEY_CURRENT_USER\\x", "v" } },
-        { { "reg", "fetch", "HKEY_CURRENT_USER\\x", "v" } },
-        { { "reg", "get", "HKEY_CURRENT_USER\\x" } },
+        { { "reg", "get", "HKEY_NOWHERE\\x", "v" }, "KEY starts with" },
+        { { "reg", "get", "HKEY_CURRENT_USERX\\x", "v" }, "KEY starts with" },
+        { { "reg", "set", "HKEY_CURRENT_USER\\x", "v", "--dword", "-1" }, "not '-1'" },
+        { { "reg", "set", "HKEY_CURRENT_USER\\x", "v", "--dword", "0x100000000" }, "not '0x100000000'" },
+        { { "reg", "set", "HKEY_CURRENT_USER\\x", "v" }, "reg set takes" },
+        { { "reg", "fetch", "HKEY_CURRENT_USER\\x", "v" }, "unknown form 'fetch'" },
+        { { "reg", "get", "HKEY_CURRENT_USER\\x" }, "reg takes" },
+        { { "reg", "set", "HKEY_CURRENT_USER\\Software\\\\Quor", "v", "1" },
+            "KEY 'HKEY_CURRENT_USER\\Software\\\\Quor' has an empty name between backslashes" },
+        { { "reg", "set", "HKEY_CURRENT_USER\\\\Software", "v", "1" }, "has an empty name between backslashes" },
+        { { "reg", "get", "HKEY_CURRENT_USER\\Software\\", "v" }, "has an empty name between backslashes" },
+        { { "reg", "set", long_name, "v", "1" }, "has a name longer than 255 characters" },
+        { { "reg", "delete", deep, "v" }, "is 17 levels deep; the registry holds 16 below its root" },
     };
-    for (auto const& c : cases)
-        EXPECT_EQ(run(c.args), 2) << c.args[1] << " " << c.args[2];
+    for (auto const& c : cases) {
+        auto result = test::run_tool_full(device.root(), c.args);
+        EXPECT_EQ(result.code, 2) << c.said;
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    }
+    auto help = test::run_tool_full(device.root(), { "reg", "--help" });
+    EXPECT_NE(help.out.find("get prints a string exactly as stored"), std::string::npos) << help.out;
+    EXPECT_EQ(run({ "reg", "get", "HKEY_CURRENT_USER\\Software", "v" }), 1) << "nothing was made";
 }
 
 TEST_F(Tool, LaunchedPrintsTheRecordedStarts)
