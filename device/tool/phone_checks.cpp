@@ -103,6 +103,20 @@ std::string database_problem(std::string const& name, bool writing, std::string 
     return otherwise;
 }
 
+std::string write_refused(std::string const& name)
+{
+    auto missing = missing_phone();
+    if (!missing.empty())
+        return missing;
+    auto const folder = system_dir();
+    auto const path = folder + "/" + name;
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+        return name + " cannot be written: " + std::strerror(errno);
+    if (::access(folder.c_str(), W_OK) != 0)
+        return name + " cannot be written: " + folder + ": " + std::strerror(errno);
+    return {};
+}
+
 std::string storage_full()
 {
     struct statvfs info {};

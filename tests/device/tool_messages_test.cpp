@@ -5,6 +5,8 @@
 #include <device/control.h>
 #include <device/registry.h>
 
+#include <fstream>
+
 using namespace mapi_test;
 
 namespace {
@@ -137,6 +139,23 @@ TEST_F(ToolMessages, SubmitQueuesAMessageThatTheTransportSends)
 
     ASSERT_EQ(run({ "submit", "--to", "+1", "--text", "no report" }).code, 0);
     EXPECT_EQ(run({ "transport", "--reports" }).out.find("report"), std::string::npos);
+
+    auto const file = device.root() + "/text.txt";
+    std::ofstream(file, std::ios::binary) << "from\na file";
+    ASSERT_EQ(run({ "submit", "--to", "(495) 123-45-67", "--text-file", file }).code, 0);
+    auto from_file = device::list_sms("outbox");
+    ASSERT_EQ(from_file->size(), 1u);
+    EXPECT_EQ(from_file->front().body, u"from\na file");
+    EXPECT_EQ(from_file->front().recipients.at(0).address, u"(495) 123-45-67");
+}
+
+TEST_F(ToolMessages, ASenderWithoutANumberIsGivenByItsName)
+{
+    ASSERT_EQ(run({ "deliver", "--name", "Operator", "--text", "balance" }).code, 0);
+    auto inbox = device::list_sms("inbox");
+    ASSERT_EQ(inbox->size(), 1u);
+    EXPECT_EQ(inbox->front().sender.address, u"Operator");
+    EXPECT_EQ(inbox->front().sender.name, u"Operator");
 }
 
 TEST_F(ToolMessages, TimesAreThePhonesLocalTime)
