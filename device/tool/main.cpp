@@ -65,6 +65,8 @@ int usage_error(const std::string& message)
 int main(int argc, char** argv)
 {
     using namespace device::tool;
+    // A line a step as it happens, also into a pipe: whoever reads the tool sees how far it got.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string self = argc > 0 ? argv[0] : "device";
     auto slash = self.find_last_of('/');
     if (slash != std::string::npos)
