@@ -99,6 +99,12 @@ int main(int argc, char** argv)
         auto missing = missing_phone();
         if (!missing.empty())
             return failure(missing);
+        // A phone whose configuration the device cannot take is not used until it is mended.
+        auto problems = device::config_problems();
+        for (auto const& problem : problems)
+            std::fprintf(stderr, "device: %s\n", problem.c_str());
+        if (!problems.empty())
+            return failure("the phone's configuration " + device::root() + "/system/device.conf is refused");
     }
     return verb->second.run(args);
 }

@@ -6,6 +6,7 @@
 #include <device/registry.h>
 #include <device/sync.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -115,6 +116,48 @@ TEST_F(Tool, RegistryUsageErrors)
     auto help = test::run_tool_full(device.root(), { "reg", "--help" });
     EXPECT_NE(help.out.find("get prints a string exactly as stored"), std::string::npos) << help.out;
     EXPECT_EQ(run({ "reg", "get", "HKEY_CURRENT_USER\\Software", "v" }), 1) << "nothing was made";
+}
+
+TEST_F(Tool, AConfigurationValueOutOfRangeIsNamedWithItsLineAndRefused)
+{
+    struct Case {
+        std::string line;
+        std::string said;
+    } const cases[] = {
+        { "screen_height=-5", "screen_height=-5 takes a whole number from 1 to 4096" },
+        { "screen_width=abc", "screen_width=abc takes a whole number from 1 to 4096" },
+        { "screen_width=4097", "screen_width=4097 takes a whole number from 1 to 4096" },
+        { "dpi=0", "dpi=0 takes a whole number from 1 to 1000" },
+        { "orientation=4", "orientation=4 takes a whole number from 0 to 3" },
+        { "language=0x10000", "language=0x10000 takes a whole number from 0 to 65535" },
+        { "time_zone_bias=12x", "time_zone_bias=12x takes a whole number from -1440 to 1440" },
+        { "time_zone_mode=3", "time_zone_mode=3 takes a whole number from 0 to 2" },
+        { "main_free=-1", "main_free=-1 takes a whole number from 0 to" },
+        { "sms_delivery_reports=yes", "sms_delivery_reports=yes takes a whole number from 0 to 1" },
+        { "card.Storage Card=1000", "card.Storage Card=1000 takes the card's free and total bytes" },
+        { "card.Storage Card=2000 1000", "card.Storage Card=2000 1000 takes the card's free and total bytes" },
+    };
+    auto const path = device.root() + "/system/device.conf";
+    std::string const good = [&] {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    auto const line = std::count(good.begin(), good.end(), '\n') + 1;
+    for (auto const& c : cases) {
+        std::ofstream(path, std::ios::trunc) << good << c.line << "\n";
+        auto result = test::run_tool_full(device.root(), { "messages" });
+        EXPECT_EQ(result.code, 1) << c.line;
+        EXPECT_EQ(result.err.rfind("device: device.conf line " + std::to_string(line) + ": " + c.said, 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("device.conf is refused\n"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    // In a process of the phone, a refused value is as if it were not there.
+    std::ofstream(path, std::ios::trunc) << good << "screen_height=-5\n";
+    device::set_root(device.root()); // read the file again now
+    EXPECT_EQ(device::config("screen_height", "none"), "none");
+    EXPECT_EQ(device::config_problems().size(), 1u);
+    std::ofstream(path, std::ios::trunc) << good << "card.Storage Card=1000 2000\nplatform=Smartphone2003\n";
+    EXPECT_EQ(run({ "messages" }), 0) << "good values pass";
 }
 
 TEST_F(Tool, LaunchedPrintsTheRecordedStarts)
