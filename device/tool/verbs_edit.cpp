@@ -76,7 +76,6 @@ int for_each_message(std::string const& verb, Args const& args,
     for (std::size_t i = 0; i < ids->size(); ++i) {
         if (int code = action(session, options->plain()[i], (*ids)[i]))
             return code;
-        std::fflush(stdout);
     }
     warn_unless_counted();
     return 0;
@@ -160,7 +159,6 @@ int move(Args const& args)
     if (!move_sms(ids->front(), target))
         return failure(database_problem("messages.db", true, "the message cannot be moved"));
     std::printf("moved %s to %s\n", text.c_str(), target.c_str());
-    std::fflush(stdout);
     warn_unless_counted();
     return 0;
 }

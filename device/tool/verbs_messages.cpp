@@ -90,7 +90,6 @@ int deliver(Args const& args)
     if (id.empty())
         return failure(database_problem("messages.db", true, "the message store cannot be written"));
     std::printf("delivered %s\n", entry_id_text(id).c_str());
-    std::fflush(stdout);
     warn_unless_counted();
     return 0;
 }
@@ -106,7 +105,6 @@ int send_outbox(bool reports)
         std::printf("sent %s\n", entry_id_text(id).c_str());
     for (auto const& id : result->reports)
         std::printf("report %s\n", entry_id_text(id).c_str());
-    std::fflush(stdout);
     if (!result->reports.empty())
         warn_unless_counted();
     return 0;
