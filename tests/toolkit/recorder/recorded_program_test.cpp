@@ -52,7 +52,7 @@ TEST_F(RecordedProgramTest, TapAndDragAreRecordedWithTheStylusMark)
     ASSERT_EQ(tool({ "drag", "20", "215", "220", "215", "400" }), 0);
     EXPECT_TRUE(wait_for("drag 200"));
     // `device close` ends the recording: the archive's directory is written as the program ends.
-    auto closed = test::run_tool_full(device.root(), { "close" });
+    auto closed = test::run_tool_full(device.root(), { "close", "--wait", "30000" });
     ASSERT_EQ(closed.code, 0) << closed.err;
     EXPECT_EQ(closed.out.rfind("closed ", 0), 0u) << closed.out;
     EXPECT_NE(closed.out.find(": exit code 0\n"), std::string::npos) << closed.out;
