@@ -6,6 +6,8 @@
 #include <device/registry.h>
 
 #include <fstream>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace mapi_test;
 
@@ -167,6 +169,35 @@ TEST_F(ToolMessages, TimesAreThePhonesLocalTime)
     auto out = run({ "messages" }).out;
     EXPECT_NE(out.find("\tunread\t2023-11-15 01:13:20\t+1\tt\n"), std::string::npos) << "UTC+3: " << out;
     EXPECT_NE(out.find("\tunread\t1601-01-01 03:00:00\t+1\tt\n"), std::string::npos) << out;
+}
+
+// Deliveries killed as they write the message: a message stored without its count leaves the
+// count stale only until the next process opens the store.
+TEST_F(ToolMessages, AKilledDeliveryLeavesNoStaleUnreadCountOnceTheStoreIsOpenedAgain)
+{
+    auto const wal = device.root() + "/system/messages.db-wal";
+    auto stamp = [&] {
+        struct stat info {};
+        return ::stat(wal.c_str(), &info) == 0 ? std::to_string(info.st_size) + "." + std::to_string(info.st_mtim.tv_nsec)
+                                               : std::string();
+    };
+    for (int i = 0; i < 10; ++i) {
+        auto const before = stamp();
+        test::ToolProcess delivering(device.root(), { "deliver", "--from", "+1", "--text", "t" + std::to_string(i) });
+        ASSERT_TRUE(delivering.started());
+        // Killed the moment the message store changes: the message is there, its count may not be.
+        for (int tries = 0; tries < 100000 && stamp() == before; ++tries)
+            std::this_thread::yield();
+        delivering.kill();
+    }
+    ASSERT_EQ(run({ "messages" }).code, 0);
+    auto inbox = device::list_sms("inbox");
+    ASSERT_TRUE(inbox);
+    ASSERT_FALSE(inbox->empty()) << "some deliveries got as far as the store";
+    long long unread = 0;
+    for (auto const& sms : *inbox)
+        unread += (sms.flags & MSGFLAG_READ) ? 0 : 1;
+    EXPECT_EQ(unread_count(), unread);
 }
 
 } // namespace
