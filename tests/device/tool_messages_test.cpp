@@ -6,7 +6,6 @@
 #include <device/registry.h>
 
 #include <fstream>
-#include <sys/stat.h>
 #include <thread>
 
 using namespace mapi_test;
@@ -175,18 +174,16 @@ TEST_F(ToolMessages, TimesAreThePhonesLocalTime)
 // count stale only until the next process opens the store.
 TEST_F(ToolMessages, AKilledDeliveryLeavesNoStaleUnreadCountOnceTheStoreIsOpenedAgain)
 {
-    auto const wal = device.root() + "/system/messages.db-wal";
-    auto stamp = [&] {
-        struct stat info {};
-        return ::stat(wal.c_str(), &info) == 0 ? std::to_string(info.st_size) + "." + std::to_string(info.st_mtim.tv_nsec)
-                                               : std::string();
+    auto delivered = [] {
+        auto inbox = device::list_sms("inbox");
+        return inbox ? inbox->size() : std::size_t(0);
     };
     for (int i = 0; i < 10; ++i) {
-        auto const before = stamp();
+        auto const before = delivered();
         test::ToolProcess delivering(device.root(), { "deliver", "--from", "+1", "--text", "t" + std::to_string(i) });
         ASSERT_TRUE(delivering.started());
-        // Killed the moment the message store changes: the message is there, its count may not be.
-        for (int tries = 0; tries < 100000 && stamp() == before; ++tries)
+        // Killed the moment the message is stored: its count may not be written yet.
+        for (int tries = 0; tries < 100000 && delivered() == before; ++tries)
             std::this_thread::yield();
         delivering.kill();
     }
