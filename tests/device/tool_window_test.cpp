@@ -216,15 +216,20 @@ TEST_F(ToolWindowTest, CloseEndsTheProgramAndPrintsItsExitCode)
 TEST_F(ToolWindowTest, TwentyTapsAtOnceAreTwentyTapsAndNoDrag)
 {
     launch({});
-    std::vector<test::ProgramRun> results(20);
-    std::vector<std::thread> taps;
-    for (int i = 0; i < 20; ++i)
-        taps.emplace_back([&, i] { results[std::size_t(i)] = run_tool_full(device.root(), { "tap", std::to_string(20 + i * 20), "300" }); });
-    for (auto& tap : taps)
-        tap.join();
-    for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(results[std::size_t(i)].code, 0) << results[std::size_t(i)].err;
-        EXPECT_EQ(results[std::size_t(i)].out, "tapped " + std::to_string(20 + i * 20) + " 300\n");
+    int const rounds = 3; // twenty at once, three times over: a rare interleaving shows
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<test::ProgramRun> results(20);
+        std::vector<std::thread> taps;
+        for (int i = 0; i < 20; ++i)
+            taps.emplace_back([&, i] {
+                results[std::size_t(i)] = run_tool_full(device.root(), { "tap", std::to_string(20 + i * 20), "300" });
+            });
+        for (auto& tap : taps)
+            tap.join();
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(results[std::size_t(i)].code, 0) << results[std::size_t(i)].err;
+            EXPECT_EQ(results[std::size_t(i)].out, "tapped " + std::to_string(20 + i * 20) + " 300\n");
+        }
     }
     // Each tap answered before its tool ended; a key after them all marks the end of the log.
     ASSERT_EQ(run_tool(device.root(), { "key", "5" }), 0);
@@ -234,7 +239,7 @@ TEST_F(ToolWindowTest, TwentyTapsAtOnceAreTwentyTapsAndNoDrag)
         if (line.rfind("pen ", 0) == 0)
             pen.push_back(line);
     }
-    ASSERT_EQ(pen.size(), 40u);
+    ASSERT_EQ(pen.size(), 40u * rounds);
     std::set<std::string> tapped;
     for (std::size_t i = 0; i + 1 < pen.size(); i += 2) {
         ASSERT_EQ(pen[i].rfind("pen down ", 0), 0u) << i;
