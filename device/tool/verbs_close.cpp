@@ -51,16 +51,14 @@ int close(Args const& args)
     if (!pid || !PostMessageW(window, WM_CLOSE, 0, 0))
         return failure("the program window went away");
     for (long waited = 0;; waited += 20) {
+        // Its watcher writes the code before it removes its mark: looked at in this order, an end
+        // without a mark is one no watcher tells the code of (a program `device launch` did not start).
+        bool ended_unwatched = !running(int(pid)) && !watched(int(pid));
         if (auto code = take_exit_code(int(pid))) {
             std::printf("closed %lu: exit code %d\n", static_cast<unsigned long>(pid), *code);
             return 0;
         }
-        // A program not started by `device launch` has no watcher to tell its code.
-        if (!running(int(pid)) && !watched(int(pid))) {
-            if (auto code = take_exit_code(int(pid))) {
-                std::printf("closed %lu: exit code %d\n", static_cast<unsigned long>(pid), *code);
-                return 0;
-            }
+        if (ended_unwatched) {
             std::printf("closed %lu: its exit code is known only for programs `device launch` started\n",
                 static_cast<unsigned long>(pid));
             return 0;
