@@ -6,15 +6,19 @@
 
 #include "../core/utf.h"
 
+#include <device/gdi.h>
 #include <device/sync.h>
 #include <device/window_control.h>
 
 #include <cstdio>
+#include <string>
 
 namespace device::tool {
 namespace {
 
 constexpr char no_window[] = "no program window is running";
+
+constexpr long k_longest_drag_ms = 60000;
 
 bool points(Args const& args, std::size_t count, long* values)
 {
@@ -25,15 +29,73 @@ bool points(Args const& args, std::size_t count, long* values)
     return true;
 }
 
+// Why a point is not on the phone's screen; empty when it is.
+std::string off_screen(long x, long y)
+{
+    HDC screen = GetDC(nullptr);
+    int width = GetDeviceCaps(screen, HORZRES);
+    int height = GetDeviceCaps(screen, VERTRES);
+    ReleaseDC(nullptr, screen);
+    if (x >= 0 && y >= 0 && x < width && y < height)
+        return {};
+    return "the point " + std::to_string(x) + " " + std::to_string(y) + " is off the screen: it is " + std::to_string(width)
+        + " x " + std::to_string(height) + " pixels, from 0 0 to " + std::to_string(width - 1) + " "
+        + std::to_string(height - 1);
+}
+
+// The phone has one pen: a gesture (down, moves, up) holds it across every tool of the phone
+// until the program has them all, so gestures of several tools come one after another.
+class Pen {
+public:
+    Pen() : m_mutex(CreateMutexW(nullptr, FALSE, u"device pen"))
+    {
+        // Taken also from a tool that died holding it.
+        DWORD waited = m_mutex ? WaitForSingleObject(m_mutex, k_longest_drag_ms + 10000) : WAIT_FAILED;
+        m_held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    }
+    ~Pen()
+    {
+        if (m_held)
+            ReleaseMutex(m_mutex);
+        if (m_mutex)
+            CloseHandle(m_mutex);
+    }
+    Pen(Pen const&) = delete;
+    Pen& operator=(Pen const&) = delete;
+
+    bool held() const { return m_held; }
+
+    // The end of a gesture: a message sent after the posted ones is answered once the window's
+    // process has queued everything this tool posted, so the next gesture comes after them.
+    static bool finish(HWND window)
+    {
+        SetLastError(0);
+        SendMessageW(window, WM_NULL, 0, 0);
+        return GetLastError() == 0;
+    }
+
+private:
+    HANDLE m_mutex;
+    bool m_held { false };
+};
+
+constexpr char k_pen_busy[] = "the pen is busy: another tool's gesture did not end in time; nothing was sent";
+
 int tap(Args const& args)
 {
     long xy[2];
     if (args.size() != 2 || !points(args, 2, xy))
         return usage_error("tap X Y (screen pixels)");
+    if (auto problem = off_screen(xy[0], xy[1]); !problem.empty())
+        return usage_error("tap: " + problem);
     HWND window = target_window();
     if (!window)
         return failure(no_window);
-    if (!send_pen(window, PenAction::down, int(xy[0]), int(xy[1])) || !send_pen(window, PenAction::up, int(xy[0]), int(xy[1])))
+    Pen pen;
+    if (!pen.held())
+        return failure(k_pen_busy);
+    if (!send_pen(window, PenAction::down, int(xy[0]), int(xy[1])) || !send_pen(window, PenAction::up, int(xy[0]), int(xy[1]))
+        || !Pen::finish(window))
         return failure("the program window went away");
     std::printf("tapped %ld %ld\n", xy[0], xy[1]);
     return 0;
@@ -42,11 +104,18 @@ int tap(Args const& args)
 int drag(Args const& args)
 {
     long v[5];
-    if (args.size() != 5 || !points(args, 5, v) || v[4] < 0 || v[4] > 60000)
-        return usage_error("drag X1 Y1 X2 Y2 MS (screen pixels, the drag's time in milliseconds)");
+    if (args.size() != 5 || !points(args, 5, v) || v[4] < 0 || v[4] > k_longest_drag_ms)
+        return usage_error("drag X1 Y1 X2 Y2 MS (screen pixels, the drag's time in milliseconds, at most 60000)");
+    for (auto problem : { off_screen(v[0], v[1]), off_screen(v[2], v[3]) }) {
+        if (!problem.empty())
+            return usage_error("drag: " + problem);
+    }
     HWND window = target_window();
     if (!window)
         return failure(no_window);
+    Pen pen;
+    if (!pen.held())
+        return failure(k_pen_busy);
     // A move every 10 ms along the line, as a hand would give them.
     long steps = std::max(1L, v[4] / 10);
     bool sent = send_pen(window, PenAction::down, int(v[0]), int(v[1]));
@@ -56,7 +125,7 @@ int drag(Args const& args)
         int y = int(v[1] + (v[3] - v[1]) * step / steps);
         sent = send_pen(window, PenAction::move, x, y);
     }
-    sent = sent && send_pen(window, PenAction::up, int(v[2]), int(v[3]));
+    sent = sent && send_pen(window, PenAction::up, int(v[2]), int(v[3])) && Pen::finish(window);
     if (!sent)
         return failure("the program window went away");
     std::printf("dragged %ld %ld %ld %ld\n", v[0], v[1], v[2], v[3]);

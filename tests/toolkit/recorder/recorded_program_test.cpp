@@ -51,10 +51,12 @@ TEST_F(RecordedProgramTest, TapAndDragAreRecordedWithTheStylusMark)
     EXPECT_TRUE(wait_for("tap 100 120"));
     ASSERT_EQ(tool({ "drag", "20", "215", "220", "215", "400" }), 0);
     EXPECT_TRUE(wait_for("drag 200"));
-    HWND window = FindWindowW(u"DravellClass_ShellTest", nullptr);
-    ASSERT_NE(window, nullptr);
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(wait_for("quit"));
+    // `device close` ends the recording: the archive's directory is written as the program ends.
+    auto closed = test::run_tool_full(device.root(), { "close", "--wait", "30000" });
+    ASSERT_EQ(closed.code, 0) << closed.err;
+    EXPECT_EQ(closed.out.rfind("closed ", 0), 0u) << closed.out;
+    EXPECT_NE(closed.out.find(": exit code 0\n"), std::string::npos) << closed.out;
+    EXPECT_TRUE(wait_for("quit"));
 
     Recording got = read_recording_marks(device.host(u"\\Temp\\shelltest.exe.zip"), mark);
     ASSERT_EQ(got.unreadable, "");
