@@ -20,9 +20,10 @@ TEST(ScreenScale, AJunkScaleIsNamedAndTheScreenShownAtOne)
         std::string problem;
         EXPECT_EQ(device::detail::screen_scale(c.text, problem), c.scale) << (c.text ? c.text : "(unset)");
         EXPECT_EQ(!problem.empty(), c.named) << problem;
-        if (c.named)
+        if (c.named) {
             EXPECT_EQ(problem, "DEVICE_SCALE=" + std::string(c.text) + " is no scale: it takes a whole number from 1 to 8; "
                                                                         "the screen is shown at 1");
+        }
     }
 }
 
