@@ -13,7 +13,7 @@ namespace skinc {
 enum class Kind { Integer, Font, Point, String, Picture, Colour };
 
 // A string whose value must be one of a table's names.
-enum class Keyword { None, Anchor, HorizontalAlignment, VerticalAlignment, Transition };
+enum class Keyword { None, Anchor, HorizontalAlignment, VerticalAlignment, Transition, KeyName, Number };
 
 struct KeySpec {
     std::string name;

@@ -3,6 +3,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 
 namespace skinc {
@@ -14,7 +16,43 @@ struct DocumentDeleter {
 
 std::string text_of(xmlChar const* text) { return text ? reinterpret_cast<char const*>(text) : ""; }
 
-bool read_node(xmlNode* element, std::string const& file, SourceNode& out, SourceError& error)
+using Templates = std::map<std::string, SourceNode>;
+
+bool read_node(xmlNode* element, std::string const& file, Templates const& templates, SourceNode& out, SourceError& error);
+
+// <use template="NAME" .../>: a copy of the template's node, the use's attributes replacing or
+// joining the template's, the use's children after the template's own.
+bool expand_use(SourceNode const& use, std::string const& file, Templates const& templates, SourceNode& out,
+    SourceError& error)
+{
+    std::string name;
+    std::vector<SourceAttribute> given;
+    for (SourceAttribute const& attribute : use.attributes) {
+        if (attribute.name == "template")
+            name = attribute.value;
+        else
+            given.push_back(attribute);
+    }
+    auto found = templates.find(name);
+    if (found == templates.end()) {
+        error = { file, use.line, name.empty() ? "a <use> needs its template" : "no template named " + name + " before its use" };
+        return false;
+    }
+    out = found->second;
+    out.line = use.line;
+    for (SourceAttribute const& attribute : given) {
+        auto same = std::find_if(out.attributes.begin(), out.attributes.end(),
+            [&attribute](SourceAttribute const& a) { return a.name == attribute.name; });
+        if (same != out.attributes.end())
+            same->value = attribute.value;
+        else
+            out.attributes.push_back(attribute);
+    }
+    out.children.insert(out.children.end(), use.children.begin(), use.children.end());
+    return true;
+}
+
+bool read_node(xmlNode* element, std::string const& file, Templates const& templates, SourceNode& out, SourceError& error)
 {
     out.type = text_of(element->name);
     out.line = int(xmlGetLineNo(element));
@@ -31,9 +69,50 @@ bool read_node(xmlNode* element, std::string const& file, SourceNode& out, Sourc
         if (child->type != XML_ELEMENT_NODE)
             continue;
         out.children.emplace_back();
-        if (!read_node(child, file, out.children.back(), error))
+        if (!read_node(child, file, templates, out.children.back(), error))
             return false;
     }
+    if (out.type != "use")
+        return true;
+    SourceNode const use = std::move(out);
+    return expand_use(use, file, templates, out, error);
+}
+
+// <template name="NAME"> holding one node, written once and copied where a <use> names it.
+bool read_template(xmlNode* element, std::string const& file, Templates& templates, SourceError& error)
+{
+    int const line = int(xmlGetLineNo(element));
+    xmlChar* value = xmlGetProp(element, reinterpret_cast<xmlChar const*>("name"));
+    std::string const name = text_of(value);
+    xmlFree(value);
+    if (name.empty() || element->properties->next) {
+        error = { file, line, "a <template> takes its name and nothing else" };
+        return false;
+    }
+    xmlNode* body = nullptr;
+    for (xmlNode* child = element->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE) {
+            if (body) {
+                body = nullptr;
+                break;
+            }
+            body = child;
+        } else if (child->type == XML_TEXT_NODE && !xmlIsBlankNode(child)) {
+            break;
+        }
+    }
+    if (!body) {
+        error = { file, line, "a <template> holds one node" };
+        return false;
+    }
+    if (templates.count(name)) {
+        error = { file, line, "a second template named " + name };
+        return false;
+    }
+    SourceNode node;
+    if (!read_node(body, file, templates, node, error))
+        return false;
+    templates.emplace(name, std::move(node));
     return true;
 }
 
@@ -57,6 +136,7 @@ bool read_skin_source(std::string const& file, SkinSource& out, SourceError& err
         error = { file, root ? int(xmlGetLineNo(root)) : 1, "the root element must be <skin>" };
         return false;
     }
+    Templates& templates = out.templates;
     for (xmlNode* element = root->children; element; element = element->next) {
         if (element->type == XML_TEXT_NODE && !xmlIsBlankNode(element)) {
             error = { file, int(xmlGetLineNo(element)), "text inside <skin>: only elements belong there" };
@@ -65,6 +145,11 @@ bool read_skin_source(std::string const& file, SkinSource& out, SourceError& err
         if (element->type != XML_ELEMENT_NODE)
             continue;
         int const line = int(xmlGetLineNo(element));
+        if (text_of(element->name) == "template") {
+            if (!read_template(element, file, templates, error))
+                return false;
+            continue;
+        }
         if (text_of(element->name) == "picture") {
             std::string picture_file;
             PictureOptions options;
@@ -94,7 +179,7 @@ bool read_skin_source(std::string const& file, SkinSource& out, SourceError& err
             continue;
         }
         NamedSourceNode named;
-        if (!read_node(element, file, named.node, error))
+        if (!read_node(element, file, templates, named.node, error))
             return false;
         for (auto it = named.node.attributes.begin(); it != named.node.attributes.end(); ++it) {
             if (it->name == "name") {
