@@ -415,3 +415,123 @@ TEST_F(ListPaint, RowsInTheirBandsAndTheListsChildrenAboveAndBelow)
 }
 
 } // namespace
+
+namespace {
+
+using namespace list_test;
+
+TEST_F(ListTest, AtMostFourRowsGrowAtOnceNearestTheAnchorFirst)
+{
+    struct Case {
+        char const* what;
+        int press_y;
+        int inserted_at;
+        std::vector<int> expected;
+        int anchor, anchor_top;
+    } const cases[] = {
+        { "the anchor above the gap", 50, 3, { 0, 1, 2, 3, 4, 5, 6, 9, 10 }, 2, 40 },
+        { "the anchor below the gap", 90, 1, { 0, 3, 4, 5, 6, 7, 8, 9, 10 }, 10, 80 },
+    };
+    for (Case const& c : cases) {
+        make_list(1000);
+        down(50, c.press_y);
+        for (int i = 0; i < 6; ++i)
+            list->insert_item(c.inserted_at);
+        ASSERT_EQ(list->pressed_row()->row_index(), c.anchor) << c.what;
+        tick();
+        EXPECT_EQ(list->animating_rows(), 4) << c.what;
+        EXPECT_EQ(indices(), c.expected) << c.what;
+        for (int i = 0; i < 8; ++i) {
+            tick();
+            EXPECT_LE(list->animating_rows(), 4) << c.what;
+            ASSERT_NE(row_of(c.anchor), nullptr) << c.what;
+            int top = 0;
+            for (auto const& [index, y] : tops()) {
+                if (index == c.anchor)
+                    top = y;
+            }
+            EXPECT_EQ(top, c.anchor_top) << c.what << " tick " << i;
+        }
+    }
+}
+
+TEST_F(ListTest, FrictionIsFiveTimesStrongerWhileThePenRestsOffAnyRow)
+{
+    make_list(1000);
+    drag(95, -150, -25, 0);
+    ASSERT_EQ(list->velocity(), -2000.0);
+    down(50, 50); // during the fling: no row is pressed
+    ASSERT_EQ(list->pressed_row(), nullptr);
+    tick();
+    EXPECT_DOUBLE_EQ(list->velocity(), -2000.0 + (2000.0 * 2.0 + 9.0) * 5.0 * dt);
+}
+
+TEST_F(ListTest, PenPointsTruncateWherePaintingFloors)
+{
+    // Three rows pulled up past the bottom: each move follows at 1 - 2 x overshoot / height.
+    make_list(3);
+    down(50, 50);
+    move(50, 40);
+    move(50, 30);
+    ASSERT_DOUBLE_EQ(list->scroll_position(), -2.0 - 10.0 * (1.0 - 2.0 * 42.0 / view));
+    // Painting puts row 1 at floor(-3.6) + 20 = 16; the pen finds it from trunc(-3.6) + 20 = 17.
+    EXPECT_EQ(list->row_at(Point(10, 16)).row->row_index(), 0);
+    EXPECT_EQ(list->row_at(Point(10, 17)).row->row_index(), 1);
+    EXPECT_EQ(list->row_at(Point(10, 17)).local, Point(10, 0));
+    EXPECT_EQ(list->row_at(Point(10, 57)).row, nullptr) << "below the last row";
+}
+
+class GrowingList : public ListTest {
+protected:
+    void SetUp() override
+    {
+        make_list(0);
+        TestNode form(u"node", u"form");
+        TestNode vlist(u"vlist", u"list");
+        vlist.integer(u"grow", 1).point(u"scroll_border_min", 0, 3).point(u"scroll_border_max", 0, 5);
+        form.child(vlist);
+        skin = load({ { u"Form", form }, { u"Row", row_node() } });
+        rows = std::make_unique<FakeAdapter>(*skin);
+        ASSERT_TRUE(root.bind_to_node(*skin, u"Form"));
+        grown = find_child_as<VListElement>(root, u"list");
+        grown->set_adapter(rows.get());
+    }
+    void place()
+    {
+        root.place_x(0, view);
+        root.place_y(0, view);
+    }
+
+    std::unique_ptr<PropertiesImpl> skin;
+    std::unique_ptr<FakeAdapter> rows;
+    Form root;
+    VListElement* grown = nullptr;
+};
+
+TEST_F(GrowingList, ItsMeasureFollowsTheContentAndItNeverOvershoots)
+{
+    grown->set_count(2);
+    place();
+    grown->tick(dt);
+    EXPECT_EQ(grown->cached_measure_y().preferred, 2 * row_height + 8);
+    EXPECT_EQ(grown->cached_measure_y().minimum, 8);
+    grown->insert_item(2);
+    for (int i = 0; i < 7; ++i)
+        grown->tick(dt);
+    EXPECT_EQ(grown->cached_measure_y().preferred, 3 * row_height + 8);
+    // Pulled down at the top and up past the bottom, it stays at its top border.
+    PenEvent pen;
+    pen.down = true;
+    pen.y = 10;
+    grown->on_pointer(pen);
+    for (int y : { 40, 70, 10, -40 }) {
+        pen.y = y;
+        grown->on_pointer_move(pen);
+        EXPECT_EQ(grown->scroll_position(), 3.0) << y;
+    }
+    pen.down = false;
+    grown->on_pointer(pen);
+    EXPECT_EQ(grown->velocity(), 0.0);
+}
+
+} // namespace
