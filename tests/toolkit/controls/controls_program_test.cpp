@@ -42,7 +42,8 @@ protected:
     {
         if (HWND window = FindWindowW(u"DravellClass_ControlsTest", nullptr))
             PostMessageW(window, WM_CLOSE, 0, 0);
-        wait_for("quit");
+        if (launched)
+            wait_for("quit");
         for (char const* name : { "CONTROLS_TEST_EVENTS", "CONTROLS_TEST_SKIN", "CONTROLS_TEST_CHOOSE" })
             unsetenv(name);
     }
@@ -85,12 +86,14 @@ protected:
     }
     void launch()
     {
+        launched = true;
         ASSERT_EQ(tool({ "launch", "\\Windows\\controlstest.exe" }), 0);
         ASSERT_TRUE(wait_for("ready"));
     }
     static std::string tap_y(int row) { return std::to_string(list_top + row_height * row + row_height / 2); }
 
     std::string events;
+    bool launched = false;
 
 private:
     std::string m_matched; // the line the last match's groups point into
@@ -130,6 +133,19 @@ TEST_F(ControlsProgramTest, TheListFlingsStopsDeadUnderAHeldPenAndChoosesATapped
     up = wait_for_match("up (-?[0-9]+)", line);
     EXPECT_EQ(up.str(1), "0");
     screenshot("controls-4-held");
+}
+
+TEST_F(ControlsProgramTest, TheDragsOptionsAreChecked)
+{
+    for (std::vector<std::string> const& bad : std::vector<std::vector<std::string>> {
+             { "--steps", "0" }, { "--steps", "10001" }, { "--steps" }, { "--hold", "-1" }, { "--hold", "60001" },
+             { "--hold", "soon" }, { "--steady" } }) {
+        std::vector<std::string> args { "drag", "10", "10", "20", "20", "100" };
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_EQ(tool(args), 2) << bad.front();
+    }
+    // Without a program window a good drag fails for that reason alone.
+    EXPECT_EQ(tool({ "drag", "-10", "10", "20", "20", "100", "--hold", "0", "--steps", "3" }), 1);
 }
 
 TEST_F(ControlsProgramTest, AnAdapterMayResetOrDeleteTheListWhenARowIsChosen)
