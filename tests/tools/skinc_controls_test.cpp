@@ -73,10 +73,10 @@ TEST_F(SkinCompilerTest, ControlValuesAreChecked)
         std::string node;
         char const* message;
     } const cases[] = {
-        { "a key name outside the table", R"(<button bind_key="soft_left"/>)", "not a key name" },
-        { "an empty key name", R"(<button bind_key=""/>)", "not a key name" },
-        { "a delay that is no number", R"(<multinode delay="soon"/>)", "not a number name" },
-        { "a delay with more after the number", R"(<node delay="1.5s"/>)", "not a number name" },
+        { "a key name outside the table", R"(<button bind_key="soft_left"/>)", "is not one of the key names" },
+        { "an empty key name", R"(<button bind_key=""/>)", "is not one of the key names" },
+        { "a delay that is no number", R"(<multinode delay="soon"/>)", "takes a number" },
+        { "a delay with more after the number", R"(<node delay="1.5s"/>)", "takes a number" },
         { "a ratio that is no integer", R"(<node table_ratio="1.5"/>)", "takes an integer" },
         { "a picture point past the picture", R"(<image src="back.png 0,0 2,2 4,4 11,8"/>)", "lies outside back.png" },
         { "picture points out of order", R"(<image src="back.png 0,0 5,5 4,4 10,8"/>)", "out of order" },
@@ -141,7 +141,7 @@ TEST_F(SkinCompilerTest, TemplateErrors)
         { "a second template of one name", "<skin>\n<template name=\"t\"><node/></template>\n<template name=\"t\"><node/></template></skin>",
             3, "a second template named t" },
         { "an unused template is checked", "<skin>\n<template name=\"t\">\n<button bind_key=\"NONE\"/></template></skin>", 3,
-            "not a key name" },
+            "is not one of the key names" },
     };
     for (auto const& c : cases)
         expect_error(c.xml, c.line, c.message, c.what);

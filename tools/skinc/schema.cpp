@@ -5,6 +5,7 @@
 #include <toolkit/elements/alignment.h>
 #include <toolkit/elements/text_keys.h>
 #include <toolkit/graphics/screen_transition.h>
+#include <toolkit/shell/key_codes.h>
 #include <toolkit/skin/element_keys.h>
 #include <toolkit/skin/layout_kind.h>
 #include <toolkit/skin/node_types.h>
@@ -161,6 +162,41 @@ char const* keyword_name(Keyword keyword)
         return "number";
     }
     return "";
+}
+
+std::vector<std::string> keyword_names(Keyword keyword)
+{
+    std::vector<std::string> names;
+    switch (keyword) {
+    case Keyword::None:
+        break;
+    case Keyword::Anchor:
+        for (auto const& entry : layout_keywords)
+            names.push_back(narrow(entry.keyword));
+        break;
+    case Keyword::HorizontalAlignment:
+        for (auto const& entry : horizontal_alignments)
+            names.push_back(narrow(entry.name));
+        break;
+    case Keyword::VerticalAlignment:
+        for (auto const& entry : vertical_alignments)
+            names.push_back(narrow(entry.name));
+        break;
+    case Keyword::Transition:
+        for (std::u16string_view name : transition_names)
+            names.push_back(narrow(name));
+        break;
+    case Keyword::KeyName:
+        for (KeyName const& row : key_name_table) {
+            if (row.name)
+                names.push_back(row.name);
+        }
+        break;
+    case Keyword::Number:
+        // Any decimal number: no table.
+        break;
+    }
+    return names;
 }
 
 } // namespace skinc
