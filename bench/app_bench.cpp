@@ -2,13 +2,13 @@
 //   frame_idle: AppWindow::tick_frame with nothing dirty over a 100-element form, against a loop
 //     calling a virtual no-op tick on the same 100 elements plus GetTickCount;
 //   frame_popup: one painted 480 × 640 frame under a popup at dim level 192 (the screen below a
-//     form of solid-colour elements and one nine-patch, drawn by small elements of this file, as
-//     the skin's colour element type does not exist yet), against pixman copying the stored
-//     picture and darkening it as an OVER of solid black;
+//     form of a test skin's "color" elements and one nine-patch "image"), against pixman copying
+//     the stored picture and darkening it as an OVER of solid black;
 //   handover: show_running_instance_open_bracket("message") against a running copy in another
 //     process, against bare CreateMutexW, WaitForSingleObject, EnumWindows and SendMessageW of the
 //     same 14 bytes.
 #include "bench_device.h"
+#include "bench_skin.h"
 #include "compare.h"
 #include "graphics_bench.h"
 
@@ -41,35 +41,31 @@ using namespace gfx_bench;
 
 constexpr int element_count = 100;
 
-class SolidElement : public Element {
-public:
-    explicit SolidElement(Pixel colour)
-        : m_colour(colour)
-    {
-    }
-    void paint(RenderSurface& surface, Point origin) override { surface.fill(origin, size(), SolidFillOp(m_colour)); }
-
-private:
-    Pixel m_colour;
-};
-
-// A nine-patch of a 24 × 24 picture (borders of 8) over the element's rectangle.
-class NinePatchElement : public Element {
-public:
-    NinePatchElement()
-        : m_source(create_pixel_buffer(24, 24))
-    {
-        fill_pattern(*m_source, 5, false);
-    }
-    void paint(RenderSurface& surface, Point origin) override
-    {
-        draw_nine_patch(*m_source, surface, origin, size(), { { 0, 0 }, { 8, 8 }, { 16, 16 }, { 24, 24 } }, 0,
-            CopySpanOp());
-    }
-
-private:
-    std::unique_ptr<PixelBuffer> m_source;
-};
+// The painted form's skin: "color" elements and, at 55, an "image" of a 24 × 24 picture with
+// borders of 8.
+PropertiesImpl const& painted_skin()
+{
+    static std::unique_ptr<PropertiesImpl> const skin = [] {
+        skin_test::SkinSpec spec;
+        spec.pictures.push_back(u"bench_patch");
+        bench::BenchNode form(spec, u"node");
+        for (int i = 0; i < element_count; ++i) {
+            if (i == 55) {
+                form.child(bench::BenchNode(spec, u"image").picture(u"src", 0, 24, 24, 8));
+                continue;
+            }
+            form.child(bench::BenchNode(spec, u"color").colour(u"color", std::uint8_t(i * 37), std::uint8_t(i * 11), 128));
+        }
+        spec.nodes.push_back({ u"BenchForm", form.sorted() });
+        auto patch = create_pixel_buffer(24, 24);
+        fill_pattern(*patch, 5, false);
+        bench::BenchPicture rows(24, std::vector<std::uint16_t>(24, 0));
+        for (int y = 0; y < 24; ++y)
+            std::copy(pixel_row(*patch, y), pixel_row(*patch, y) + 24, rows[std::size_t(y)].begin());
+        return bench::load_bench_skin(u"bench_form", spec, { rows });
+    }();
+    return *skin;
+}
 
 // A form whose children are laid out in a grid over the screen.
 class GridForm : public Form {
@@ -90,16 +86,12 @@ public:
 std::unique_ptr<GridForm> make_form(bool painted)
 {
     auto form = std::make_unique<GridForm>();
-    for (int i = 0; i < element_count; ++i) {
-        std::unique_ptr<Element> child;
-        if (!painted)
-            child = std::make_unique<Element>();
-        else if (i == 55)
-            child = std::make_unique<NinePatchElement>();
-        else
-            child = std::make_unique<SolidElement>(rgb_pixel(std::uint8_t(i * 37), std::uint8_t(i * 11), 128));
-        form->insert_child(std::move(child), std::size_t(i), nullptr, nullptr, u"node");
+    if (painted) {
+        form->bind_to_node(painted_skin(), u"BenchForm");
+        return form;
     }
+    for (int i = 0; i < element_count; ++i)
+        form->insert_child(std::make_unique<Element>(), std::size_t(i), nullptr, nullptr, u"node");
     return form;
 }
 
@@ -174,6 +166,10 @@ void ours_frame_popup(benchmark::State& state)
 {
     BenchApplication app;
     auto form = make_form(true);
+    if (form->child_count() != std::size_t(element_count)) {
+        state.SkipWithError("the form's skin did not bind");
+        return;
+    }
     PopupBox popup;
     app->show_screen(*form, false, false);
     app->show_screen(popup, true, false);

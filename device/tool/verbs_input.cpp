@@ -10,6 +10,7 @@
 #include <device/sync.h>
 #include <device/window_control.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -19,6 +20,7 @@ namespace {
 constexpr char no_window[] = "no program window is running";
 
 constexpr long k_longest_drag_ms = 60000;
+constexpr long k_longest_hold_ms = 60000;
 
 bool points(Args const& args, std::size_t count, long* values)
 {
@@ -50,7 +52,7 @@ public:
     Pen() : m_mutex(CreateMutexW(nullptr, FALSE, u"device pen"))
     {
         // Taken also from a tool that died holding it.
-        DWORD waited = m_mutex ? WaitForSingleObject(m_mutex, k_longest_drag_ms + 10000) : WAIT_FAILED;
+        DWORD waited = m_mutex ? WaitForSingleObject(m_mutex, k_longest_drag_ms + k_longest_hold_ms + 10000) : WAIT_FAILED;
         m_held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
     }
     ~Pen()
@@ -103,28 +105,48 @@ int tap(Args const& args)
 
 int drag(Args const& args)
 {
+    char const usage[] = "drag X1 Y1 X2 Y2 MS [--steps N] [--hold MS] (screen pixels, the drag's time in "
+                         "milliseconds, N moves evenly spaced, the pen resting at the end before it lifts)";
+    // The two options by name, anywhere; the rest are the five numbers (which may be negative).
+    Args plain;
+    long steps = -1;
+    long hold = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        bool const is_steps = args[i] == "--steps";
+        if (!is_steps && args[i] != "--hold") {
+            plain.push_back(args[i]);
+            continue;
+        }
+        long& value = is_steps ? steps : hold;
+        long const most = is_steps ? 10000 : k_longest_hold_ms;
+        if (i + 1 >= args.size() || !parse_int(args[++i], value) || value < (is_steps ? 1 : 0) || value > most)
+            return usage_error(is_steps ? "drag: --steps takes 1 to 10000 moves" : "drag: --hold takes 0 to 60000 milliseconds");
+    }
     long v[5];
-    if (args.size() != 5 || !points(args, 5, v) || v[4] < 0 || v[4] > k_longest_drag_ms)
-        return usage_error("drag X1 Y1 X2 Y2 MS (screen pixels, the drag's time in milliseconds, at most 60000)");
+    if (plain.size() != 5 || !points(plain, 5, v) || v[4] < 0 || v[4] > k_longest_drag_ms)
+        return usage_error(usage);
     for (auto problem : { off_screen(v[0], v[1]), off_screen(v[2], v[3]) }) {
         if (!problem.empty())
             return usage_error("drag: " + problem);
     }
+    // A move every 10 ms along the line, as a hand would give them, unless the steps are given.
+    if (steps < 0)
+        steps = std::max(1L, v[4] / 10);
     HWND window = target_window();
     if (!window)
         return failure(no_window);
     Pen pen;
     if (!pen.held())
         return failure(k_pen_busy);
-    // A move every 10 ms along the line, as a hand would give them.
-    long steps = std::max(1L, v[4] / 10);
     bool sent = send_pen(window, PenAction::down, int(v[0]), int(v[1]));
     for (long step = 1; sent && step <= steps; ++step) {
-        Sleep(DWORD(v[4] / steps));
+        Sleep(DWORD(v[4] * step / steps - v[4] * (step - 1) / steps));
         int x = int(v[0] + (v[2] - v[0]) * step / steps);
         int y = int(v[1] + (v[3] - v[1]) * step / steps);
         sent = send_pen(window, PenAction::move, x, y);
     }
+    if (sent && hold > 0)
+        Sleep(DWORD(hold));
     sent = sent && send_pen(window, PenAction::up, int(v[2]), int(v[3])) && Pen::finish(window);
     if (!sent)
         return failure("the program window went away");
@@ -165,7 +187,8 @@ int type(Args const& args)
 }
 
 Verb const g_tap("tap", "X Y  taps the screen of the running program", tap);
-Verb const g_drag("drag", "X1 Y1 X2 Y2 MS  drags the pen from one point to another in MS milliseconds", drag);
+Verb const g_drag("drag",
+    "X1 Y1 X2 Y2 MS [--steps N] [--hold MS]  drags the pen from one point to another in MS milliseconds", drag);
 Verb const g_key("key", "NAME  presses and releases a key of the phone (Left, Enter, 5, CALL_MAKE, SOFT_LEFT, ...)", key);
 Verb const g_type("type", "TEXT  types the text as the input panel does", type);
 
