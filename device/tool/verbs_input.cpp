@@ -107,7 +107,7 @@ int drag(Args const& args)
 {
     char const usage[] = "drag X1 Y1 X2 Y2 MS [--steps N] [--hold MS] (screen pixels, the drag's time in "
                          "milliseconds, N moves evenly spaced, the pen resting at the end before it lifts)";
-    // The two options by name, anywhere; the rest are the five numbers (which may be negative).
+    // The two options by name, anywhere; the rest are the five numbers.
     Args plain;
     long steps = -1;
     long hold = 0;

@@ -145,7 +145,7 @@ TEST_F(ControlsProgramTest, TheDragsOptionsAreChecked)
         EXPECT_EQ(tool(args), 2) << bad.front();
     }
     // Without a program window a good drag fails for that reason alone.
-    EXPECT_EQ(tool({ "drag", "-10", "10", "20", "20", "100", "--hold", "0", "--steps", "3" }), 1);
+    EXPECT_EQ(tool({ "drag", "10", "10", "20", "20", "100", "--hold", "0", "--steps", "3" }), 1);
 }
 
 TEST_F(ControlsProgramTest, AnAdapterMayResetOrDeleteTheListWhenARowIsChosen)
