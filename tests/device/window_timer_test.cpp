@@ -74,8 +74,10 @@ TEST_F(WindowTimerTest, GetMessageWakesWhenTheClockMoves)
     offset = 3600 * 1000;
 }
 
+// The one test of the host's clock driving the timers: it runs, and GetMessageW waits until due.
 TEST_F(WindowTimerTest, AShortTimerFiresOnItsOwn)
 {
+    device::freeze_tick_count(false);
     HWND window = make_window();
     SetTimer(window, 9, 1, nullptr);
     MSG msg {};
