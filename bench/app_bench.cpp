@@ -9,6 +9,7 @@
 //     process, against bare CreateMutexW, WaitForSingleObject, EnumWindows and SendMessageW of the
 //     same 14 bytes.
 #include "bench_device.h"
+#include "bench_process.h"
 #include "compare.h"
 #include "graphics_bench.h"
 
@@ -21,19 +22,11 @@
 
 #include <device/sync.h>
 #include <device/time.h>
-#include <device/window_control.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace {
 
@@ -103,25 +96,20 @@ std::unique_ptr<GridForm> make_form(bool painted)
     return form;
 }
 
-// One application at a time in the benchmark process; its windows go with it.
+// The application on the run's own phone; its windows go with the phone.
 class BenchApplication {
 public:
     BenchApplication()
     {
-        bench::device_root();
         m_app.emplace(u"Bench");
         m_app->use_gdi_display(false);
         m_app->use_direct_display(0);
-    }
-    ~BenchApplication()
-    {
-        m_app.reset();
-        device::destroy_process_windows();
     }
     Application& operator*() { return *m_app; }
     Application* operator->() { return &*m_app; }
 
 private:
+    bench::BenchPhone m_phone;
     std::optional<Application> m_app;
 };
 
@@ -217,38 +205,14 @@ bench::Comparison frame_popup("frame_popup", ours_frame_popup, pixman_frame_popu
 
 #endif
 
-// A running copy of the program "BenchCopy" (bench/programs/running_copy.cpp).
+// A running copy of the program "BenchCopy" (bench/programs/running_copy.cpp) on the run's own
+// phone, closed with the run.
 class RunningCopy {
 public:
-    static RunningCopy& instance()
-    {
-        static RunningCopy copy;
-        return copy;
-    }
-    ~RunningCopy()
-    {
-        if (m_window)
-            PostMessageW(m_window, WM_CLOSE, 0, 0);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-    }
-    HWND window() const { return m_window; }
-
-private:
     RunningCopy()
+        : m_process(PARVELA_BENCH_RUNNING_COPY)
     {
-        std::string root = "DEVICE_ROOT=" + bench::device_root();
-        std::vector<char*> env;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "DEVICE_ROOT=", 12) != 0)
-                env.push_back(*e);
-        env.push_back(root.data());
-        env.push_back(nullptr);
-        std::string program = PARVELA_BENCH_RUNNING_COPY;
-        char* argv[] = { program.data(), nullptr };
-        if (::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, env.data()) != 0)
-            throw std::runtime_error("cannot start the running copy");
-        for (int i = 0; i < 2000 && !m_window; ++i) {
+        for (int i = 0; i < 2000 && !m_window && m_process.running(); ++i) {
             m_window = FindWindowW(u"DravellClass_BenchCopy", nullptr);
             if (!m_window)
                 Sleep(5);
@@ -256,14 +220,23 @@ private:
         if (!m_window)
             throw std::runtime_error("the running copy made no window");
     }
+    ~RunningCopy()
+    {
+        if (m_window)
+            PostMessageW(m_window, WM_CLOSE, 0, 0);
+    }
+    RunningCopy(RunningCopy const&) = delete;
+    RunningCopy& operator=(RunningCopy const&) = delete;
 
-    pid_t m_pid = -1;
+private:
+    bench::BenchPhone m_phone;
+    bench::PhoneProcess m_process;
     HWND m_window = nullptr;
 };
 
 void ours_handover(benchmark::State& state)
 {
-    RunningCopy::instance();
+    RunningCopy copy;
     for (auto _ : state) {
         if (!show_running_instance_open_bracket(u"message", u"BenchCopy"))
             state.SkipWithError("no running copy found");
@@ -292,7 +265,7 @@ BOOL find_and_send(HWND window, LPARAM parameter)
 
 void reference_handover(benchmark::State& state)
 {
-    RunningCopy::instance();
+    RunningCopy copy;
     for (auto _ : state) {
         HANDLE mutex = CreateMutexW(nullptr, FALSE, u"DravellClass_BenchCopy");
         WaitForSingleObject(mutex, INFINITE);

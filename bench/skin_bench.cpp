@@ -79,15 +79,16 @@ BenchSkin const& bench_skin()
     return skin;
 }
 
+// On the selected phone.
 std::unique_ptr<PropertiesImpl> load_bench_skin()
 {
-    std::string const root = bench::device_root();
     std::ofstream(device::host_path(u"\\Temp\\bench.skin"), std::ios::binary) << write_skin(bench_skin().layout).bytes;
     return std::make_unique<PropertiesImpl>(u"\\Temp\\bench.skin", ScreenMetrics {});
 }
 
 void ours(benchmark::State& state)
 {
+    bench::BenchPhone const phone;
     auto skin = load_bench_skin();
     BenchSkin const& bench = bench_skin();
     std::vector<SkinNodeRecord const*> nodes;
