@@ -30,12 +30,24 @@
 
 namespace {
 
-// COM for the store's contacts, once for the whole run.
-void start_com()
-{
-    static HRESULT const started = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    (void)started;
-}
+// COM for the store's contacts, for one run.
+class ComScope {
+public:
+    ComScope()
+        : m_started(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
+    {
+    }
+    ~ComScope()
+    {
+        if (m_started)
+            CoUninitialize();
+    }
+    ComScope(ComScope const&) = delete;
+    ComScope& operator=(ComScope const&) = delete;
+
+private:
+    bool m_started;
+};
 
 void remove_cache()
 {
@@ -50,7 +62,6 @@ struct WarmState {
     explicit WarmState(unsigned contents = bench::sms_messages)
         : phone(contents)
     {
-        start_com();
         std::filesystem::create_directories(device::host_path(expand_path(u"%app_path%")));
         {
             ChatStore store;
@@ -63,6 +74,7 @@ struct WarmState {
     }
 
     bench::BenchPhone phone;
+    ComScope com;
     std::vector<std::vector<std::int64_t>> cached_ids;
 };
 
@@ -259,7 +271,7 @@ void write_plain_cache(std::vector<PlainChat> const& chats, std::string const& p
 void update_cold_ours(benchmark::State& state)
 {
     bench::BenchPhone const phone(bench::sms_messages | bench::phone_contacts);
-    start_com();
+    ComScope const com;
     std::filesystem::create_directories(device::host_path(expand_path(u"%app_path%")));
     for (auto _ : state) {
         state.PauseTiming();
