@@ -1,6 +1,10 @@
 // The skin getters over a fixed skin of 200 nodes with 5 to 20 keys each (integers, points and
 // strings; one lookup in five a miss), against per-node std::unordered_map lookups of the same
 // names, which is what a plain program would keep the same attributes in.
+//
+// skin_names: loading a 2 MB skin whose 256,000 attributes have some 30,000 distinct names, each a
+// long one (the suffixes of one 30,000-unit name), against loading the same skin whose attributes
+// share four of those names: the check of the names must not cost more for more of them.
 #include "bench_device.h"
 #include "compare.h"
 
@@ -11,6 +15,7 @@
 #include <device/control.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string_view>
@@ -151,5 +156,77 @@ void reference(benchmark::State& state)
 }
 
 bench::Comparison const skin_getters("skin_getters", ours, reference);
+
+// The header, the long name and the node names, then 32 named nodes of 8,000 integers each.
+std::string names_skin(int distinct_names)
+{
+    constexpr int name_units = 30000;
+    constexpr int nodes = 32;
+    constexpr int entries = 8000;
+    std::string bytes = write_skin(SkinSpec {}).bytes.substr(0, 92);
+    std::size_t const long_name = bytes.size();
+    bytes.append(std::size_t(2 * name_units), 'a');
+    for (std::size_t i = long_name + 1; i < bytes.size(); i += 2)
+        bytes[i] = '\0';
+    bytes.append(2, '\0');
+    std::vector<std::int32_t> node_names;
+    for (int n = 0; n < nodes; ++n) {
+        node_names.push_back(std::int32_t(bytes.size()));
+        for (char c : { 'N', char('A' + n / 10), char('A' + n % 10) }) {
+            bytes += c;
+            bytes += '\0';
+        }
+        bytes.append(2, '\0');
+    }
+    std::size_t previous_entry = 0;
+    std::uint16_t const record_size = 16 + 8 * entries;
+    std::int64_t used = 0;
+    for (int n = 0; n < nodes; ++n) {
+        std::size_t const entry = bytes.size();
+        bytes.append(12 + record_size, '\0');
+        put_i32(bytes, entry, -1);
+        put_i32(bytes, entry + 4, -1);
+        put_i32(bytes, entry + 8, node_names[std::size_t(n)]);
+        put_i32(bytes, n == 0 ? 72 : previous_entry + 4, std::int32_t(entry));
+        std::size_t const record = entry + 12;
+        for (int i = 0; i < 7; ++i)
+            put_u16(bytes, record + 2 * std::size_t(i), i == 0 ? 16 : record_size);
+        // The names in turn, each the suffix of length 1 + k * spacing; in name order (shorter
+        // first) within the node.
+        std::vector<int> lengths;
+        for (int e = 0; e < entries; ++e)
+            lengths.push_back(1 + int(used++ % distinct_names) * (name_units / distinct_names));
+        std::sort(lengths.begin(), lengths.end());
+        for (int e = 0; e < entries; ++e) {
+            std::size_t const at = record + 16 + 8 * std::size_t(e);
+            put_u16(bytes, at, std::uint16_t(long_name + 2 * std::size_t(name_units - lengths[std::size_t(e)])));
+            put_i32(bytes, at + 4, e);
+        }
+        previous_entry = entry;
+    }
+    put_i32(bytes, 84, std::int32_t(bytes.size()));
+    return bytes;
+}
+
+bench::Body load_names_skin(int distinct_names, std::u16string file)
+{
+    return [distinct_names, file](benchmark::State& state) {
+        bench::device_root();
+        std::string const host = device::host_path(file);
+        std::ofstream(host, std::ios::binary) << names_skin(distinct_names);
+        for (auto _ : state) {
+            PropertiesImpl skin(file, ScreenMetrics {});
+            // Every node holds the shortest name used, "a".
+            if (!skin.has_skin() || skin.get_int(skin.find_node(u"NAA"), u"a", -1) < 0) {
+                state.SkipWithError("the skin did not load");
+                break;
+            }
+        }
+        std::filesystem::remove(host);
+    };
+}
+
+bench::Comparison const skin_names("skin_names", load_names_skin(30000, u"\\Temp\\many_names.skin"),
+    load_names_skin(4, u"\\Temp\\few_names.skin"));
 
 } // namespace

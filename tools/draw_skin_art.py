@@ -58,7 +58,10 @@ def title_bar(x, y):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if any(arg in ("-h", "--help") for arg in sys.argv[1:]):
+        sys.stdout.write(__doc__)
+        return
+    if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
         sys.exit(__doc__)
     folder = Path(sys.argv[1])
     folder.mkdir(parents=True, exist_ok=True)

@@ -439,6 +439,11 @@ def write(weights, path):
 
 
 def main():
+    if any(arg in ('-h', '--help') for arg in sys.argv[1:]):
+        sys.stdout.write(__doc__)
+        return
+    if len(sys.argv) > 2 or (len(sys.argv) == 2 and sys.argv[1].startswith('-')):
+        sys.exit(__doc__)
     path = sys.argv[1] if len(sys.argv) > 1 else 'foundation/locale/collation_weights.cpp'
     weights = build()
     check(weights)

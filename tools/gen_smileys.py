@@ -460,7 +460,10 @@ def write(path, data):
 
 
 def main(argv):
-    if len(argv) not in (2, 4) or (len(argv) == 4 and argv[2] != "--sheet"):
+    if any(arg in ("-h", "--help") for arg in argv[1:]):
+        sys.stdout.write(__doc__)
+        return 0
+    if len(argv) not in (2, 4) or (len(argv) == 4 and argv[2] != "--sheet") or argv[1].startswith("-"):
         sys.stderr.write(__doc__)
         return 2
     folder = argv[1]

@@ -1,4 +1,5 @@
 #include "compile.h"
+#include "compiler_limits.h"
 #include "profile.h"
 #include "schema.h"
 #include "skin_source.h"
@@ -150,39 +151,148 @@ TEST_F(SkinCompilerTest, PicturesConvertToTheToolkitsBitmaps)
     EXPECT_TRUE(std::filesystem::exists(folder / "card_mask.bmp"));
 }
 
-TEST_F(SkinCompilerTest, ErrorsNameTheSourceLine)
+// Each error names the file and the line of the attribute at fault (not where its tag ends), and
+// what would have been allowed.
+TEST_F(SkinCompilerTest, ErrorsNameTheSourceLineAndWhatIsAllowed)
 {
     write_solid_png("back.png", 10, 8);
+    std::string types;
+    for (auto const& type : node_types())
+        types += (types.empty() ? "" : ", ") + type;
     struct Case {
         char const* what;
         std::string xml;
         int line;
-        char const* message;
+        std::string message;
+        std::string allowed;
     } const cases[] = {
-        { "not XML", "<skin>\n<node name=\"A\">\n</skin>", 3, "" },
-        { "an unknown key", "<skin>\n<node name=\"A\" colour=\"#000000\"/>\n</skin>", 2, "unknown key colour" },
-        { "an unregistered type", "<skin>\n<node name=\"A\">\n<widget/>\n</node></skin>", 3, "node type widget is not registered" },
-        { "an integer that is not", "<skin>\n<node name=\"A\" cache=\"1x\"/></skin>", 2, "takes an integer" },
-        { "a point out of 16 bits", "<skin>\n\n<node name=\"A\" border_min=\"40000,0\"/></skin>", 3, "signed 16 bits" },
-        { "a point of one number", "<skin><node name=\"A\" border_min=\"4\"/></skin>", 1, "a point" },
-        { "a bad colour", "<skin>\n<node name=\"A\"><text color=\"blue\"/></node></skin>", 2, "a colour" },
-        { "an anchor outside its table", "<skin>\n<node name=\"A\" anchor_x=\"min_side\"/></skin>", 2, "not a anchor name" },
-        { "an alignment outside its table", "<skin>\n<node name=\"A\"><text halign=\"MIDDLE\"/></node></skin>", 2,
-            "horizontal alignment" },
-        { "a transition outside its table", "<skin>\n<node name=\"A\" visibility_animation=\"Scale\"/></skin>", 2,
-            "transition" },
-        { "a bad font", "<skin>\n<node name=\"A\"><text font=\"big 0 0 0 Tahoma\"/></node></skin>", 2, "a font" },
-        { "a font too large", "<skin>\n<node name=\"A\"><text font=\"201 0 0 0 Tahoma\"/></node></skin>", 2, "a font" },
-        { "a second node of one name", "<skin>\n<node name=\"A\"/>\n<node name=\"A\"/></skin>", 3, "a second node named A" },
-        { "a named node without its name", "<skin>\n<node/></skin>", 2, "needs a name" },
-        { "type given as a key", "<skin>\n<node name=\"A\" type=\"text\"/></skin>", 2, "type is the element's name" },
-        { "a key given twice", "<skin>\n<node name=\"A\"><text id=\"a\" id=\"b\"/></node></skin>", 2, "" },
-        { "a missing picture file", "<skin>\n<picture file=\"none.png\"/></skin>", 2, "cannot read the PNG" },
-        { "a picture outside the folder", "<skin>\n<picture file=\"../x.png\"/></skin>", 2, "beside the skin source" },
-        { "a bad picture option", "<skin>\n<picture file=\"back.png\" opaque=\"yes\"/></skin>", 2, "0 or 1" },
+        { "not XML", "<skin>\n<node name=\"A\">\n</skin>", 3, "", "" },
+        { "an unknown key", "<skin>\n<node name=\"A\"\n  colour=\"#000000\"\n  id=\"a\"/>\n</skin>", 3,
+            "unknown key colour for node type node", "its keys are id, anchor_x, anchor_y, border_min" },
+        { "an unregistered type", "<skin>\n<node name=\"A\">\n<widget/>\n</node></skin>", 3, "node type widget is not registered",
+            "the types are " + types },
+        { "an integer that is not", "<skin>\n<node name=\"A\"\n cache=\"1x\"/></skin>", 3, "key cache takes an integer, not \"1x\"", "" },
+        { "a point out of 16 bits", "<skin>\n\n<node name=\"A\" id=\"a\"\n\n border_min=\"40000,0\"/></skin>", 5, "signed 16 bits", "" },
+        { "a point of one number", "<skin><node name=\"A\" border_min=\"4\"/></skin>", 1, "a point", "" },
+        { "a bad colour", "<skin>\n<node name=\"A\"><text id=\"t\"\n color=\"blue\"/></node></skin>", 3, "a colour #RRGGBB", "" },
+        { "an anchor outside its table", "<skin>\n<node name=\"A\"\n  anchor_x=\"min_side\"/></skin>", 3,
+            "key anchor_x: \"min_side\" is not one of the anchor names", "MIN_SIDE, BOTH_SIDE, MAX_SIDE, RATIO, CENTER," },
+        { "an alignment outside its table", "<skin>\n<node name=\"A\"><text\n halign=\"MIDDLE\"/></node></skin>", 3,
+            "horizontal alignment names", "LEFT, CENTER, RIGHT, JUSTIFY" },
+        { "a transition outside its table", "<skin>\n<node name=\"A\" id=\"a\"\n visibility_animation=\"Scale\"/></skin>", 3,
+            "transition names", "scale, pop, right, bottom, left, top, flip" },
+        { "a bad font", "<skin>\n<node name=\"A\"><text font=\"big 0 0 0 Tahoma\"/></node></skin>", 2, "a font", "" },
+        { "a font too large", "<skin>\n<node name=\"A\"><text font=\"201 0 0 0 Tahoma\"/></node></skin>", 2, "a font", "" },
+        { "a second node of one name", "<skin>\n<node name=\"A\"/>\n<node name=\"A\"/></skin>", 3, "a second node named A", "" },
+        { "a named node without its name", "<skin>\n<node/></skin>", 2, "needs a name", "" },
+        { "type given as a key", "<skin>\n<node name=\"A\"\n type=\"text\"/></skin>", 3, "type is the element's name", "" },
+        { "a key given twice", "<skin>\n<node name=\"A\"><text id=\"a\" id=\"b\"/></node></skin>", 2, "", "" },
+        { "text inside a node", "<skin>\n<node name=\"A\">\nwords</node></skin>", 3, "text inside <node>", "" },
+        { "CDATA inside a node", "<skin>\n<node name=\"A\">\n<![CDATA[words]]></node></skin>", 3, "text inside <node>", "" },
+        { "blank CDATA inside <skin>", "<skin>\n<![CDATA[ ]]>\n<node name=\"A\"/></skin>", 2, "text inside <skin>", "" },
+        { "two children of one id", "<skin>\n<node name=\"A\">\n<node id=\"x\"/>\n<text\n id=\"x\"/></node></skin>", 5,
+            "a second child with id x under one node", "(the first at line 3)" },
+        { "a missing picture file", "<skin>\n<picture file=\"none.png\"/></skin>", 2, "cannot read the PNG", "" },
+        { "a picture outside the folder", "<skin>\n<picture file=\"../x.png\"/></skin>", 2, "beside the skin source", "" },
+        { "a second <picture> of one file", "<skin>\n<picture file=\"back.png\"/>\n<picture file=\"back.png\" opaque=\"1\"/></skin>",
+            3, "a second <picture> for back.png", "(the first at line 2)" },
+        { "a bad picture option", "<skin>\n<picture file=\"back.png\"\n opaque=\"yes\"/></skin>", 3, "picture option opaque must be 0 or 1", "" },
+        { "an unknown picture option", "<skin>\n<picture file=\"back.png\"\n\n alpha=\"1\"/></skin>", 4, "unknown picture option alpha",
+            "the options are file, opaque and mask" },
     };
     for (auto const& c : cases) {
         std::string const error = compile(c.xml);
+        std::string const where = (folder / "test.xml").string() + ":" + std::to_string(c.line) + ": ";
+        EXPECT_EQ(error.substr(0, where.size()), where) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.allowed), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST_F(SkinCompilerTest, IntegersAndPointsAreTrimmedAndIdsRepeatUnderOtherParents)
+{
+    ASSERT_EQ(compile(R"(<skin><node name="A" cache=" 1" cache_alpha="0x20 " border_min=" 3 , -4 ">
+  <node id="row"><text id="label"/></node><node id="other"><text id="label"/></node>
+</node></skin>)"),
+        "");
+    auto skin = load();
+    ASSERT_TRUE(skin->has_skin());
+    auto const* a = skin->find_node(u"A");
+    EXPECT_EQ(skin->get_int(a, u"cache", 0), 1);
+    EXPECT_EQ(skin->get_int(a, u"cache_alpha", 0), 32);
+    EXPECT_EQ(skin->get_point(a, u"border_min", {}), Point(3, -4));
+}
+
+TEST_F(SkinCompilerTest, AMissingSourceIsNamedWithoutALine)
+{
+    SkinSource source;
+    SourceError error;
+    std::string const file = (folder / "absent.xml").string();
+    EXPECT_FALSE(read_skin_source(file, source, error));
+    EXPECT_EQ(error.text(), file + ": cannot read the source: No such file or directory");
+}
+
+// Chains of n nodes below the named node A, each on a line of its own (the k-th on line k + 2).
+std::string nested(int levels)
+{
+    std::string xml = "<skin>\n<node name=\"A\">\n";
+    for (int i = 0; i < levels; ++i)
+        xml += "<node>\n";
+    for (int i = 0; i < levels; ++i)
+        xml += "</node>";
+    return xml + "</node></skin>";
+}
+
+// The named node A on line 2 expanding to that many elements: children of ten elements each (a
+// node record holds some 16,000 child offsets at most), then single ones.
+std::string expanding_to(int elements)
+{
+    std::string xml = "<skin>\n<node name=\"A\">\n";
+    std::string group = "<node>";
+    for (int i = 0; i < 9; ++i)
+        group += "<node/>";
+    group += "</node>";
+    for (int left = elements - 1; left > 0;) {
+        xml += left >= 10 ? group : "<node/>";
+        left -= left >= 10 ? 10 : 1;
+    }
+    return xml + "\n</node></skin>";
+}
+
+// Every limit of the reader is the compiler's too: what the reader would refuse does not compile,
+// with the line where the limit is passed; the largest it takes compiles and loads.
+TEST_F(SkinCompilerTest, TheReadersLimitsAreErrorsWithTheirLines)
+{
+    write_solid_png("wide.png", max_picture_side, 1);
+    write_png("too_wide.png", max_picture_side + 1, 1, std::vector<Rgba>(std::size_t(max_picture_side + 1), Rgba { 1, 2, 3, 255 }));
+    write_solid_png("tall.png", 1, max_picture_side + 1);
+    for (char const* name : { "a:b.png", "...png" })
+        write_solid_png(name, 1, 1);
+    struct Case {
+        char const* what;
+        std::string xml;
+        int line; // 0: compiles, and the reader takes it
+        char const* message;
+    } const cases[] = {
+        { "64 levels below the named node", nested(64), 0, "" },
+        { "65 levels", nested(65), 67, "children nested more than 64 levels below their named node" },
+        { "255 levels", nested(255), 67, "children nested more than 64 levels below their named node" },
+        { "300 levels, past libxml2's own limit", nested(300), 67, "children nested more than 64 levels below their named node" },
+        { "100,000 elements", expanding_to(100000), 0, "" },
+        { "100,001 elements", expanding_to(100001), 2, "node A expands to 100001 elements, more than the reader takes (100000)" },
+        { "a picture name with a drive", "<skin>\n<picture file=\"a:b.png\"/></skin>", 2, "would leave the skin's folder" },
+        { "a picture named ..", "<skin>\n\n<picture file=\"...png\"/></skin>", 3, "the picture name .. would leave" },
+        { "a picture 4096 wide", "<skin><picture file=\"wide.png\"/></skin>", 0, "" },
+        { "a picture 4097 wide", "<skin>\n<picture file=\"too_wide.png\"/></skin>", 2, "is 4097 x 1: pictures are at most 4096 pixels on a side" },
+        { "a picture 4097 high", "<skin>\n<picture file=\"tall.png\"/></skin>", 2, "is 1 x 4097" },
+    };
+    for (auto const& c : cases) {
+        std::string const error = compile(c.xml);
+        if (c.line == 0) {
+            EXPECT_EQ(error, "") << c.what;
+            EXPECT_TRUE(load()->has_skin()) << c.what;
+            continue;
+        }
         std::string const where = (folder / "test.xml").string() + ":" + std::to_string(c.line) + ": ";
         EXPECT_EQ(error.substr(0, where.size()), where) << c.what << ": " << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
@@ -221,6 +331,45 @@ TEST_F(SkinCompilerTest, LimitsOfTheFormatAreErrors)
     names += "</skin>";
     EXPECT_NE(compile(names).find("the names pass the first 65,536 bytes"), std::string::npos);
 
+}
+
+// The command line: options are never taken for files, and the schema is there to read.
+TEST_F(SkinCompilerTest, TheCommandLineRefusesWhatItDoesNotKnow)
+{
+    std::string const source = (folder / "cli.xml").string();
+    std::ofstream(source) << "<skin><node name=\"FormSplash\"/></skin>";
+    std::string const out = (folder / "out").string();
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string err; // in the standard error
+    } const cases[] = {
+        { { "-x", source }, 2, "skinc: unknown option -x (skinc --help gives the usage)" },
+        { { "--profile" }, 2, "--profile needs the profile's name" },
+        { { "--profile", "other", source, out }, 2, "no profile other" },
+        { { source }, 2, "give the source and the output folder" },
+        { { (folder / "absent.xml").string(), out }, 1, "absent.xml: cannot read the source: No such file or directory" },
+    };
+    for (auto const& c : cases) {
+        std::vector<std::string> argv { PARVELA_SKINC };
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        test::ProgramRun const run = test::run_program(device.root(), argv);
+        EXPECT_EQ(run.code, c.code) << c.err;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.err << ": nothing written";
+        EXPECT_FALSE(std::filesystem::exists("-x")) << "an option is not a file";
+    }
+    test::ProgramRun const help = test::run_program(device.root(), { PARVELA_SKINC, "--help" });
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("skinc --schema"), std::string::npos);
+    test::ProgramRun const schema = test::run_program(device.root(), { PARVELA_SKINC, "--schema" });
+    EXPECT_EQ(schema.code, 0);
+    for (char const* part : { "\n  node\n", "    anchor_x: string (anchor)\n", "    design_size: point\n",
+             "  anchor: MIN_SIDE, BOTH_SIDE,", "  transition: scale,", "children nest at most 64 levels",
+             "at most 100000 elements", "at most 4096 pixels on a side" })
+        EXPECT_NE(schema.out.find(part), std::string::npos) << part;
+    EXPECT_EQ(test::run_program(device.root(), { PARVELA_SKINC, "--profile", "program", source, out }).code, 0);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(out) / "cli.skin"));
 }
 
 TEST_F(SkinCompilerTest, TheProgramProfileNeedsWhatTheProgramBinds)

@@ -1,5 +1,7 @@
 #include <toolkit/skin/properties.h>
 
+#include <toolkit/skin/skin_limits.h>
+
 #include <foundation/log/log.h>
 #include <foundation/path/path_text.h>
 #include <foundation/stream/file_stream.h>
@@ -18,23 +20,6 @@ std::vector<std::u16string> const& no_strings()
     return none;
 }
 
-// A picture name must stay inside the skin's folder: not absolute, no "..", no drive.
-bool is_safe_picture_name(std::u16string const& name)
-{
-    if (name.empty() || name[0] == u'\\' || name[0] == u'/' || name.find(u':') != std::u16string::npos)
-        return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of(u"\\/", start);
-        if (end == std::u16string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, u"..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 // Multiplied rather than shifted: a left shift of a negative value is undefined.
 std::int32_t scaled(std::int32_t value, int shift) { return value * (1 << shift); }
 
@@ -44,7 +29,7 @@ Blob read_skin_file(std::u16string const& file)
     int const size = stream.size();
     if (size <= 0)
         return {};
-    if (size > max_skin_file_size) {
+    if (size > skin_limits::max_file_size) {
         get_log() << u"Error: skin [" << file << u"] failed to load\n";
         return {};
     }
@@ -146,11 +131,11 @@ bool PropertiesImpl::load_pictures(std::u16string const& file)
     Stopwatch watch;
     std::u16string const folder = parent_directory(file);
     for (std::u16string const& name : m_image->picture_names()) {
+        bool const safe = skin_limits::is_safe_picture_name(name);
         Picture picture;
-        if (is_safe_picture_name(name))
+        if (safe)
             picture = load_565(join_path(folder, name));
-        Size const size = picture.source().size();
-        if (!is_safe_picture_name(name) || size == Size {}) {
+        if (!safe || picture.source().size() == Size {}) {
             get_log() << u"PropertiesImpl::PropertiesImpl picture failed to load {" << name << u"}\n";
             m_pictures.clear();
             return false;

@@ -58,6 +58,7 @@ public:
     void send_reload_skin();
 
     SkinNodeRecord const* find_node(std::u16string_view name) const;
+    // The address of a file offset inside the data; null outside it or without a skin.
     std::uint8_t const* data_address(std::int32_t offset) const;
     int child_count(SkinNodeRecord const* node) const;
     // The number of entries in one of the node's attribute tables.
@@ -112,6 +113,3 @@ public:
 
 // The record sizes, as fourteen log lines; every load writes them.
 void log_node_sizes();
-
-// The largest skin file read.
-constexpr std::int32_t max_skin_file_size = 64 * 1024 * 1024;

@@ -29,10 +29,6 @@ enum class AttributeTable { Integers = 0, Fonts, Points, Strings, Pictures, Colo
 constexpr int table_count = 6;
 constexpr std::int32_t entry_size[table_count] = { 8, 8, 8, 4, 20, 8 };
 
-// Limits of what the loader accepts.
-constexpr int max_child_depth = 64;
-constexpr std::int64_t max_expanded_elements = 100000;
-
 inline std::uint16_t read_u16(std::uint8_t const* bytes)
 {
     if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {

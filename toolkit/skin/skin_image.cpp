@@ -1,8 +1,11 @@
 #include <toolkit/skin/skin_image.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 using namespace skin_format;
+using skin_limits::max_child_depth;
+using skin_limits::max_expanded_elements;
 
 namespace {
 
@@ -24,6 +27,10 @@ SkinImage::SkinImage(Blob data)
     : m_data(std::move(data))
     , m_bytes(m_data.data())
 {
+    for (std::int64_t at = std::int64_t(m_data.length()) - 2; at >= 0 && (m_last_nul[0] < 0 || m_last_nul[1] < 0); --at) {
+        if (m_last_nul[at % 2] < 0 && read_u16(m_bytes + at) == 0)
+            m_last_nul[at % 2] = at;
+    }
     m_valid = read_header() && read_strings() && check_tree();
     if (!m_valid) {
         m_picture_names.clear();
@@ -47,13 +54,7 @@ bool SkinImage::in_data(std::int64_t offset, std::int64_t size) const
 
 bool SkinImage::is_name_at(std::int64_t offset) const
 {
-    if (!in_data(offset, 2))
-        return false;
-    for (std::int64_t at = offset; at + 2 <= m_data.length(); at += 2) {
-        if (read_u16(m_data.data() + at) == 0)
-            return true;
-    }
-    return false;
+    return in_data(offset, 2) && offset <= m_last_nul[offset % 2];
 }
 
 bool SkinImage::read_header()
@@ -120,11 +121,9 @@ bool SkinImage::check_tree()
         std::uint8_t const* bytes = m_data.data() + entry;
         if (!is_name_at(read_i32(bytes + 8)))
             return fail("a node name outside the data");
-        std::int64_t elements = 0;
-        if (!check_record(entry + tree_entry_size, 0, elements))
+        Expansion expansion {};
+        if (!check_record(entry + tree_entry_size, 0, expansion))
             return false;
-        if (elements > max_expanded_elements)
-            return fail("a node expands to more than 100,000 elements");
         for (int side = 0; side < 2; ++side) {
             std::int32_t const next = read_i32(bytes + 4 * side);
             if (next != -1)
@@ -134,12 +133,14 @@ bool SkinImage::check_tree()
     return true;
 }
 
-bool SkinImage::check_record(std::int32_t offset, int depth, std::int64_t& elements)
+bool SkinImage::check_record(std::int32_t offset, int depth, Expansion& expansion)
 {
     if (depth > max_child_depth)
         return fail("children nested more than 64 deep");
     if (auto it = m_checked.find(offset); it != m_checked.end()) {
-        elements = it->second;
+        expansion = it->second;
+        if (depth + expansion.height > max_child_depth)
+            return fail("children nested more than 64 deep");
         return true;
     }
     if (!in_data(offset, record_fixed_size))
@@ -182,16 +183,17 @@ bool SkinImage::check_record(std::int32_t offset, int depth, std::int64_t& eleme
         }
     }
 
-    elements = 1;
+    expansion = { 1, 0 };
     for (int i = 0; i < record.child_count(); ++i) {
-        std::int64_t below = 0;
+        Expansion below {};
         if (!check_record(record.child_offset(i), depth + 1, below))
             return false;
-        elements += below;
-        if (elements > max_expanded_elements)
+        expansion.elements += below.elements;
+        expansion.height = std::max(expansion.height, below.height + 1);
+        if (expansion.elements > max_expanded_elements)
             return fail("a node expands to more than 100,000 elements");
     }
-    m_checked[offset] = elements;
+    m_checked[offset] = expansion;
     return true;
 }
 

@@ -1,9 +1,11 @@
 // A skin file's bytes, checked once when loaded: every offset, count and index it holds points
 // inside the data and the arrays, the named-node tree has no loops, children nest at most 64
-// deep, and no node expands to more than 100,000 elements. Only a checked image is ever read.
+// deep (records shared by several parents too), and no node expands to more than 100,000
+// elements (skin_limits.h). Only a checked image is ever read.
 #pragma once
 
 #include <toolkit/skin/skin_format.h>
+#include <toolkit/skin/skin_limits.h>
 
 #include <foundation/memory/blob.h>
 
@@ -30,8 +32,11 @@ public:
 
     // The named node, or null.
     SkinNodeRecord const* find_node(std::u16string_view name) const;
-    // The address of a file offset (checked offsets only: a record's child offsets).
-    std::uint8_t const* data_address(std::int32_t offset) const { return m_bytes + offset; }
+    // The address of a file offset inside the data; null outside it.
+    std::uint8_t const* data_address(std::int32_t offset) const
+    {
+        return offset >= 0 && offset < m_data.length() ? m_bytes + offset : nullptr;
+    }
 
     // The entry of the table with that name, or null.
     std::uint8_t const* find_attribute(SkinNodeRecord const* record, skin_format::AttributeTable table, std::u16string_view name) const;
@@ -45,8 +50,13 @@ private:
     bool read_header();
     bool read_strings();
     bool check_tree();
-    // Checks a record and everything below it; its expanded element count in elements.
-    bool check_record(std::int32_t offset, int depth, std::int64_t& elements);
+    struct Expansion {
+        std::int64_t elements; // the record and everything below it
+        int height;            // levels of children below it; 0 for a leaf
+    };
+    // Checks a record at the depth and everything below it.
+    bool check_record(std::int32_t offset, int depth, Expansion& expansion);
+    // Whether a NUL-terminated name starts at the offset: O(1), whatever the name's length.
     bool is_name_at(std::int64_t offset) const;
     bool in_data(std::int64_t offset, std::int64_t size) const;
 
@@ -62,6 +72,10 @@ private:
     std::vector<std::u16string> m_picture_names;
     std::vector<std::u16string> m_font_texts;
     std::vector<std::u16string> m_strings;
-    // Expanded element counts of the records checked so far, by offset.
-    std::unordered_map<std::int32_t, std::int64_t> m_checked;
+    // The last NUL unit of the data at an even and at an odd offset (-1 for none): a name ends
+    // within the data when one of its parity lies at or after its start.
+    std::int64_t m_last_nul[2] { -1, -1 };
+    // The records checked so far, by offset: one shared by several parents is checked once, and
+    // its height is kept so that each later use is checked against the depth limit.
+    std::unordered_map<std::int32_t, Expansion> m_checked;
 };

@@ -1,8 +1,11 @@
 #include "compile.h"
 
+#include "compiler_limits.h"
 #include "schema.h"
+#include "schema_text.h"
 
 #include <toolkit/graphics/font_desc.h>
+#include <toolkit/skin/skin_limits.h>
 
 #include <charconv>
 #include <filesystem>
@@ -12,13 +15,17 @@
 namespace skinc {
 namespace {
 
-constexpr std::size_t max_pictures = 256;
-constexpr std::size_t max_strings = 65536;
+std::string trimmed(std::string text)
+{
+    text.erase(0, text.find_first_not_of(' '));
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
 
-// Whole text as one integer: decimal, or hexadecimal after "0x".
+// Whole text, blanks around it aside, as one integer: decimal, or hexadecimal after "0x".
 bool parse_integer(std::string const& text, std::int64_t& value)
 {
-    std::string body = text;
+    std::string body = trimmed(text);
     bool negative = false;
     if (!body.empty() && (body[0] == '-' || body[0] == '+')) {
         negative = body[0] == '-';
@@ -45,13 +52,8 @@ bool parse_pair(std::string const& text, std::int64_t low, std::int64_t high, st
     auto comma = text.find(',');
     if (comma == std::string::npos)
         return false;
-    auto trim = [](std::string s) {
-        s.erase(0, s.find_first_not_of(' '));
-        s.erase(s.find_last_not_of(' ') + 1);
-        return s;
-    };
-    return parse_integer(trim(text.substr(0, comma)), x) && parse_integer(trim(text.substr(comma + 1)), y) && x >= low
-        && x <= high && y >= low && y <= high;
+    return parse_integer(text.substr(0, comma), x) && parse_integer(text.substr(comma + 1), y) && x >= low && x <= high
+        && y >= low && y <= high;
 }
 
 std::vector<std::string> words(std::string const& text)
@@ -87,8 +89,12 @@ public:
                 return false;
             if (!names.insert(compiled.name).second)
                 return fail(named.node.line, "a second node named " + named.name);
+            m_elements = 0;
             if (!node(named.node, compiled.node))
                 return false;
+            if (m_elements > skin_limits::max_expanded_elements)
+                return fail(named.node.line, "node " + named.name + " expands to " + std::to_string(m_elements)
+                    + " elements, more than the reader takes (" + std::to_string(skin_limits::max_expanded_elements) + ")");
             m_out.skin.nodes.push_back(std::move(compiled));
         }
         return true;
@@ -121,25 +127,29 @@ private:
     bool node(SourceNode const& source, CompiledNode& out)
     {
         out.line = source.line;
+        ++m_elements;
         auto const* keys = keys_of(source.type);
         if (!keys)
-            return fail(source.line, "node type " + source.type + " is not registered");
+            return fail(source.line, "node type " + source.type + " is not registered (the types are " + allowed_types() + ")");
         std::set<std::string> seen;
         for (auto const& attribute : source.attributes) {
             if (attribute.name == "type")
-                return fail(source.line, "type is the element's name, not an attribute");
+                return fail(attribute.line, "type is the element's name, not an attribute");
             if (!seen.insert(attribute.name).second)
-                return fail(source.line, "key " + attribute.name + " given twice");
+                return fail(attribute.line, "key " + attribute.name + " given twice");
             KeySpec const* wanted = nullptr;
             for (auto const& key : *keys) {
                 if (attribute.name == key.name)
                     wanted = &key;
             }
             if (!wanted)
-                return fail(source.line, "unknown key " + attribute.name + " for node type " + source.type);
-            if (!value(*wanted, attribute, source.line, out))
+                return fail(attribute.line, "unknown key " + attribute.name + " for node type " + source.type
+                    + " (its keys are " + allowed_keys(source.type) + ")");
+            if (!value(*wanted, attribute, out))
                 return false;
         }
+        if (!distinct_child_ids(source))
+            return false;
         std::u16string type;
         text(source.type, source.line, type);
         out.strings.push_back({ u"type", index_of(m_out.skin.strings, type) });
@@ -153,8 +163,26 @@ private:
         return true;
     }
 
-    bool value(KeySpec const& wanted, SourceAttribute const& attribute, int line, CompiledNode& out)
+    // find_child finds the first child of an id: a second one under the same node is never found.
+    bool distinct_child_ids(SourceNode const& source)
     {
+        std::map<std::string, int> lines;
+        for (auto const& child : source.children) {
+            for (auto const& attribute : child.attributes) {
+                if (attribute.name != "id" || attribute.value.empty())
+                    continue;
+                auto [it, added] = lines.try_emplace(attribute.value, attribute.line);
+                if (!added)
+                    return fail(attribute.line, "a second child with id " + attribute.value + " under one node (the first at line "
+                        + std::to_string(it->second) + ")");
+            }
+        }
+        return true;
+    }
+
+    bool value(KeySpec const& wanted, SourceAttribute const& attribute, CompiledNode& out)
+    {
+        int const line = attribute.line;
         std::u16string name;
         text(attribute.name, line, name);
         std::string const& v = attribute.value;
@@ -198,22 +226,24 @@ private:
             if (!text(v, line, string))
                 return false;
             if (!is_keyword(wanted.keyword, string))
-                return fail(line, "key " + attribute.name + ": \"" + v + "\" is not a " + keyword_name(wanted.keyword) + " name");
+                return fail(line, "key " + attribute.name + ": \"" + v + "\" is not one of the " + keyword_name(wanted.keyword)
+                    + " names " + allowed_keywords(wanted.keyword));
             out.strings.push_back({ name, index_of(m_out.skin.strings, string) });
             if (m_out.skin.strings.size() > max_strings)
                 return fail(line, "more than 65,536 strings");
             return true;
         }
         case Kind::Picture:
-            return picture(name, attribute, line, out);
+            return picture(name, attribute, out);
         }
         return false;
     }
 
     // "FILE.png" for the whole picture, or "FILE.png X,Y X,Y X,Y X,Y" for its source origin,
     // border start, border end and source end; a last word "flag" sets its flag.
-    bool picture(std::u16string const& name, SourceAttribute const& attribute, int line, CompiledNode& out)
+    bool picture(std::u16string const& name, SourceAttribute const& attribute, CompiledNode& out)
     {
+        int const line = attribute.line;
         auto parts = words(attribute.value);
         bool flag = false;
         if (!parts.empty() && parts.back() == "flag") {
@@ -249,11 +279,18 @@ private:
         return true;
     }
 
+    // The picture's name in the skin is the file's stem, which the reader must take too.
     bool check_picture_file(std::string const& file, int line)
     {
         std::filesystem::path const path(file);
         if (path.extension() != ".png" || path.has_parent_path() || file.find('\\') != std::string::npos)
             return fail(line, "a picture is a .png file beside the skin source, not " + file);
+        std::u16string stem;
+        if (!text(path.stem().string(), line, stem))
+            return false;
+        if (!skin_limits::is_safe_picture_name(stem))
+            return fail(line, "the picture name " + path.stem().string()
+                + " would leave the skin's folder (no drive, ':' or '..' component)");
         return true;
     }
 
@@ -288,7 +325,7 @@ private:
         text(stem, line, picture_name);
         std::size_t const index = std::size_t(index_of(m_out.skin.pictures, picture_name));
         if (m_out.skin.pictures.size() > max_pictures) {
-            fail(line, "more than 256 pictures");
+            fail(line, "more than " + std::to_string(max_pictures) + " pictures");
             return nullptr;
         }
         return &(m_loaded[file] = Loaded { image.width, image.height, index });
@@ -299,6 +336,8 @@ private:
     SourceError& m_error;
     std::filesystem::path m_folder;
     std::map<std::string, Loaded> m_loaded;
+    // Elements of the named node being compiled, itself included.
+    std::int64_t m_elements = 0;
     std::map<std::vector<std::u16string> const*, std::map<std::u16string, std::int32_t>> m_indices;
 };
 

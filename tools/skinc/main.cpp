@@ -2,6 +2,7 @@
 // files of its pictures beside it.
 #include "compile.h"
 #include "profile.h"
+#include "schema_text.h"
 #include "skin_source.h"
 #include "skin_writer.h"
 
@@ -13,6 +14,8 @@
 namespace {
 
 char const usage[] = R"(usage: skinc [--profile program] SOURCE.xml OUTPUT_FOLDER
+       skinc --schema
+       skinc --help
 
 Writes OUTPUT_FOLDER/NAME.skin (NAME from SOURCE) and the BMP files of its pictures.
 
@@ -42,8 +45,16 @@ its pixels; mask="1" allows partial alpha and writes NAME_mask.bmp (blue = alpha
 Transparent pixels become the key colour 0xF81F.
 
 --profile program checks that the skin has every node and child the program binds.
+--schema prints every node type with its keys and their kinds, the keyword tables and the limits
+of what the reader takes.
 Errors name the source file and line.
 )";
+
+int usage_error(std::string const& message)
+{
+    std::cerr << "skinc: " << message << " (skinc --help gives the usage)\n";
+    return 2;
+}
 
 } // namespace
 
@@ -57,21 +68,25 @@ int main(int argc, char** argv)
             std::cout << usage;
             return 0;
         }
-        if (arg == "--profile" && i + 1 < argc) {
+        if (arg == "--schema") {
+            std::cout << skinc::schema_text();
+            return 0;
+        }
+        if (arg == "--profile") {
+            if (i + 1 >= argc)
+                return usage_error("--profile needs the profile's name");
             profile_name = argv[++i];
             continue;
         }
+        if (arg.size() > 1 && arg[0] == '-')
+            return usage_error("unknown option " + arg);
         files.push_back(arg);
     }
-    if (files.size() != 2) {
-        std::cerr << usage;
-        return 2;
-    }
+    if (files.size() != 2)
+        return usage_error("give the source and the output folder");
     std::vector<skinc::ScreenRequirement> const* requirements = nullptr;
-    if (!profile_name.empty() && !(requirements = skinc::profile(profile_name))) {
-        std::cerr << "skinc: no profile " << profile_name << "\n";
-        return 2;
-    }
+    if (!profile_name.empty() && !(requirements = skinc::profile(profile_name)))
+        return usage_error("no profile " + profile_name + " (the profile is program)");
 
     skinc::SkinSource source;
     skinc::SourceError error;

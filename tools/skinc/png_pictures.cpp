@@ -1,5 +1,7 @@
 #include "png_pictures.h"
 
+#include "compiler_limits.h"
+
 #include <png.h>
 
 #include <cstdio>
@@ -34,9 +36,15 @@ bool read_png(std::string const& path, RgbaImage& out, std::string& why)
         return false;
     }
     image.format = PNG_FORMAT_RGBA;
-    if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
+    if (image.width == 0 || image.height == 0) {
         png_image_free(&image);
-        why = "the PNG file " + path + " has a size the toolkit cannot draw";
+        why = "the PNG file " + path + " is empty";
+        return false;
+    }
+    if (image.width > unsigned(max_picture_side) || image.height > unsigned(max_picture_side)) {
+        png_image_free(&image);
+        why = "the PNG file " + path + " is " + std::to_string(image.width) + " x " + std::to_string(image.height)
+            + ": pictures are at most " + std::to_string(max_picture_side) + " pixels on a side";
         return false;
     }
     out.width = int(image.width);

@@ -21,7 +21,8 @@ struct RgbaImage {
     std::vector<Rgba> pixels; // rows top-down
 };
 
-// False with why filled when the file is not a PNG that can be read.
+// False with why filled when the file is not a PNG that can be read, or is larger than
+// max_picture_side on a side (checked before its pixels are read).
 bool read_png(std::string const& path, RgbaImage& out, std::string& why);
 
 struct ConvertedPicture {

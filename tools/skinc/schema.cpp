@@ -135,4 +135,30 @@ char const* keyword_name(Keyword keyword)
     return "";
 }
 
+std::vector<std::string> keyword_names(Keyword keyword)
+{
+    std::vector<std::string> names;
+    switch (keyword) {
+    case Keyword::None:
+        break;
+    case Keyword::Anchor:
+        for (auto const& entry : layout_keywords)
+            names.push_back(narrow(entry.keyword));
+        break;
+    case Keyword::HorizontalAlignment:
+        for (auto const& entry : horizontal_alignments)
+            names.push_back(narrow(entry.name));
+        break;
+    case Keyword::VerticalAlignment:
+        for (auto const& entry : vertical_alignments)
+            names.push_back(narrow(entry.name));
+        break;
+    case Keyword::Transition:
+        for (std::u16string_view name : transition_names)
+            names.push_back(narrow(name));
+        break;
+    }
+    return names;
+}
+
 } // namespace skinc

@@ -28,5 +28,7 @@ std::vector<std::string> node_types();
 // Whether the text is a name of the keyword's table.
 bool is_keyword(Keyword keyword, std::u16string const& text);
 char const* keyword_name(Keyword keyword);
+// The names of the keyword's table, in its order (none for Keyword::None).
+std::vector<std::string> keyword_names(Keyword keyword);
 
 } // namespace skinc

@@ -11,11 +11,12 @@ namespace skinc {
 struct SourceAttribute {
     std::string name;
     std::string value;
+    int line = 0; // where the attribute's name stands
 };
 
 struct SourceNode {
     std::string type;
-    int line = 0;
+    int line = 0; // of the start tag's '<'
     std::vector<SourceAttribute> attributes; // in source order; "name" of a named node removed
     std::vector<SourceNode> children;
 };
@@ -34,20 +35,23 @@ struct PictureOptions {
 
 struct SkinSource {
     std::string file;
+    int line = 0; // of <skin>
     std::vector<NamedSourceNode> nodes;
     std::map<std::string, PictureOptions> pictures; // by file name as written
 };
 
-// An error that names the source file and line.
+// An error that names the source file and line (0: about the file as a whole).
 struct SourceError {
     std::string file;
     int line = 0;
     std::string message;
-    std::string text() const { return file + ":" + std::to_string(line) + ": " + message; }
+    std::string text() const { return file + ":" + (line > 0 ? std::to_string(line) + ":" : "") + " " + message; }
 };
 
 // Parses the file (no network, no DTD loading, no entity expansion beyond the predefined ones).
-// False with the error filled when it is not a well-formed skin source.
+// False with the error filled when it cannot be read or is not a well-formed skin source: text or
+// CDATA where elements belong, children nested deeper than the reader takes, a second <picture>
+// for one file.
 bool read_skin_source(std::string const& file, SkinSource& out, SourceError& error);
 
 } // namespace skinc

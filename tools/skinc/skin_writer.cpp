@@ -1,5 +1,9 @@
 #include "skin_writer.h"
 
+#include "compiler_limits.h"
+
+#include <toolkit/skin/skin_limits.h>
+
 #include <algorithm>
 #include <map>
 
@@ -84,6 +88,10 @@ public:
         put_i32(m_out, 80, std::int32_t(m_skin.fonts.size()));
         put_i32(m_out, 84, string_area);
         put_i32(m_out, 88, std::int32_t(m_skin.strings.size()));
+        if (m_out.size() > std::size_t(skin_limits::max_file_size)) {
+            error = { m_file, 0, "the compiled skin is over 64 MiB, more than the reader takes" };
+            return false;
+        }
         result = std::move(m_out);
         return true;
     }
@@ -93,7 +101,7 @@ private:
     {
         if (m_names.count(name))
             return true;
-        if (m_out.size() + 2 * (name.size() + 1) > 0x10000) {
+        if (m_out.size() + 2 * (name.size() + 1) > names_end) {
             error = { m_file, line, "the names pass the first 65,536 bytes of the file" };
             return false;
         }
@@ -179,7 +187,7 @@ private:
             record += '\0';
         });
         bounds[6] = record.size();
-        if (record.size() > 0xFFFF) {
+        if (record.size() > max_record_size) {
             error = { m_file, node.line, "the node's record is over 64 KiB" };
             return false;
         }

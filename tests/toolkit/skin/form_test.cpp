@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
 
 using namespace skin_test;
@@ -92,6 +94,23 @@ TEST_F(Forms, AMissingFormNodeIsReported)
         EXPECT_EQ(e.name, u"FormChat");
     }
     EXPECT_NE(root.find_child(u"title"), nullptr) << "the old children stay";
+}
+
+TEST_F(SkinTreeTest, AFormBindsTheDeepestSharedChainTheReaderTakes)
+{
+    std::ofstream(device.host(u"\\Skins\\chain.skin"), std::ios::binary) << shared_chain_skin(64);
+    PropertiesImpl properties(u"\\Skins\\chain.skin", ScreenMetrics {});
+    ASSERT_TRUE(properties.has_skin());
+    Form form;
+    ASSERT_TRUE(form.bind_to_node(properties, u"N000064"));
+    form.place_x(0, 240);
+    form.place_y(0, 320);
+    RenderSurface surface(Size(240, 320));
+    form.draw(surface, {});
+    int depth = 0;
+    for (Element const* e = &form; e->child_count() > 0; e = e->child(0))
+        ++depth;
+    EXPECT_EQ(depth, 64);
 }
 
 TEST(ListRows, AnUnboundRow)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <fstream>
 
 namespace {
@@ -204,6 +205,13 @@ TEST_F(SkinTest, DamagedFilesAreRefused)
         { "the root inside the header's end", [](std::string& b) { put_i32(b, 72, std::int32_t(b.size()) - 20); } },
         { "a tree entry pointing at itself", [root](std::string& b) { put_i32(b, std::size_t(root), root); } },
         { "a node name past the end", [root](std::string& b) { put_i32(b, std::size_t(root) + 8, 0x7FFFFFF0); } },
+        { "a node name without its end", [root](std::string& b) { b += "AAAA"; put_i32(b, std::size_t(root) + 8, std::int32_t(b.size()) - 4); } },
+        { "an attribute name without its end",
+            [record](std::string& b) {
+                b += "AAAAA";
+                std::size_t const first_entry = std::size_t(record) + std::uint8_t(b[std::size_t(record)]);
+                put_u16(b, first_entry, std::uint16_t(b.size() - 4));
+            } },
         { "tables out of order", [record](std::string& b) { put_u16(b, std::size_t(record) + 4, 0); } },
         { "a table not a whole number of entries", [record](std::string& b) { put_u16(b, std::size_t(record) + 12, std::uint16_t(get_i32(b, std::size_t(record) + 12) + 1)); } },
         { "a record past the end", [record](std::string& b) { put_u16(b, std::size_t(record) + 12, 0xFFF8); put_u16(b, std::size_t(record) + 10, 0xFFF0); } },
@@ -290,6 +298,26 @@ TEST_F(SkinTest, DeepAndExplodingTreesAreRefused)
     EXPECT_TRUE(load(shared_chain(15))->has_skin()) << "65,535 elements";
     auto skin = load(shared_chain(16));
     EXPECT_FALSE(skin->has_skin()) << "over 100,000 elements";
+
+    // Each record both a named node and the child of the next one: checked once as a named node,
+    // each later use counts the levels below it.
+    EXPECT_TRUE(load(shared_chain_skin(64))->has_skin()) << "a chain of shared records 64 deep";
+    EXPECT_FALSE(load(shared_chain_skin(65))->has_skin()) << "65 deep";
+    EXPECT_FALSE(load(shared_chain_skin(99999))->has_skin()) << "100,000 levels, 100,000 elements at most";
+}
+
+TEST_F(SkinTest, DataAddressesStayInsideTheData)
+{
+    std::string const bytes = write_skin(full_skin()).bytes;
+    put_bitmap(u"bubble", 8, 8);
+    auto skin = load(bytes);
+    ASSERT_TRUE(skin->has_skin());
+    auto const size = std::int32_t(bytes.size());
+    EXPECT_NE(skin->data_address(0), nullptr);
+    EXPECT_EQ(skin->data_address(size - 1), skin->data_address(0) + size - 1);
+    for (std::int32_t outside : { -1, size, 0x7FFFFFFF, std::numeric_limits<std::int32_t>::min() })
+        EXPECT_EQ(skin->data_address(outside), nullptr) << outside;
+    EXPECT_EQ(PropertiesImpl().data_address(0), nullptr) << "no skin";
 }
 
 TEST_F(SkinTest, PicturesThatFailOrLeaveTheFolder)

@@ -184,4 +184,50 @@ std::int32_t get_i32(std::string const& bytes, std::size_t at)
 
 SkinBytes write_skin(SkinSpec const& layout) { return Writer(layout).write(); }
 
+std::string shared_chain_skin(int levels)
+{
+    std::string bytes = write_skin(SkinSpec {}).bytes.substr(0, 92);
+    auto const type_name = std::uint16_t(bytes.size());
+    append_name(bytes, u"type");
+    std::vector<std::int32_t> names;
+    for (int level = 0; level <= levels; ++level) {
+        std::u16string name = u"N000000";
+        for (int i = 6, n = level; i > 0; --i, n /= 10)
+            name[std::size_t(i)] = char16_t(u'0' + n % 10);
+        names.push_back(std::int32_t(bytes.size()));
+        append_name(bytes, name);
+    }
+    std::int32_t previous_record = -1;
+    std::size_t previous_entry = 0;
+    for (int level = 0; level <= levels; ++level) {
+        auto const entry = bytes.size();
+        append_i32(bytes, -1);
+        append_i32(bytes, -1);
+        append_i32(bytes, names[std::size_t(level)]);
+        if (level == 0)
+            put_i32(bytes, 72, std::int32_t(entry));
+        else
+            put_i32(bytes, previous_entry + 4, std::int32_t(entry));
+        // Fixed part, the child offsets, then one string entry: "type" = string 0.
+        auto const children = std::uint16_t(level == 0 ? 0 : 1);
+        auto const tables = std::uint16_t(16 + 4 * children);
+        auto const record = std::int32_t(bytes.size());
+        std::uint16_t const bounds[7] = { tables, tables, tables, tables, std::uint16_t(tables + 4),
+            std::uint16_t(tables + 4), std::uint16_t(tables + 4) };
+        for (std::uint16_t bound : bounds)
+            append_u16(bytes, bound);
+        append_u16(bytes, children);
+        if (children)
+            append_i32(bytes, previous_record);
+        append_u16(bytes, type_name);
+        append_u16(bytes, 0);
+        previous_record = record;
+        previous_entry = entry;
+    }
+    put_i32(bytes, 84, std::int32_t(bytes.size()));
+    put_i32(bytes, 88, 1);
+    append_name(bytes, u"node");
+    return bytes;
+}
+
 } // namespace skin_test

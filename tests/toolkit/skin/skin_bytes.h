@@ -65,6 +65,12 @@ struct SkinBytes {
 
 SkinBytes write_skin(SkinSpec const& layout);
 
+// Named nodes "N000000", "N000001", ... up to the levels-th, each a node ("type" "node") whose one
+// child is the record of the node before it: the file holds one record per level, while the last
+// node's children nest levels deep. The tree is a chain from the first (the shallowest) on, so the
+// check meets every record first as a named node.
+std::string shared_chain_skin(int levels);
+
 // Little-endian stores into written bytes.
 void put_i32(std::string& bytes, std::size_t at, std::int32_t value);
 void put_u16(std::string& bytes, std::size_t at, std::uint16_t value);

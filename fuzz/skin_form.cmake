@@ -1,0 +1,1 @@
+parvela_fuzz_target(skin_form toolkit device_core)
