@@ -15,7 +15,6 @@
 #include <device/control.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string_view>
@@ -211,7 +210,7 @@ std::string names_skin(int distinct_names)
 bench::Body load_names_skin(int distinct_names, std::u16string file)
 {
     return [distinct_names, file](benchmark::State& state) {
-        bench::device_root();
+        bench::BenchPhone const phone;
         std::string const host = device::host_path(file);
         std::ofstream(host, std::ios::binary) << names_skin(distinct_names);
         for (auto _ : state) {
@@ -222,7 +221,6 @@ bench::Body load_names_skin(int distinct_names, std::u16string file)
                 break;
             }
         }
-        std::filesystem::remove(host);
     };
 }
 
