@@ -1,7 +1,8 @@
 // thread_post: a ThreadMessage posted by a second thread, which waits on the message's event until
 // the handler has run on the main loop (the window host's run loop, on a thread of its own here),
 // against a plain program's round trip: PostMessageW to its main window, whose procedure sets an
-// event the poster waits on. The benchmark's thread is the second thread in both.
+// event the poster waits on. The benchmark's thread is the second thread in both; the phone's
+// windows and classes go with the phone at the end of each run.
 #include "bench_device.h"
 #include "compare.h"
 
@@ -10,7 +11,6 @@
 
 #include <device/sync.h>
 #include <device/window.h>
-#include <device/window_control.h>
 
 #include <atomic>
 #include <thread>
@@ -45,7 +45,7 @@ public:
 
 void ours(benchmark::State& state)
 {
-    bench::device_root();
+    bench::BenchPhone const phone;
     Signal ready;
     ThreadMessage* message = nullptr;
     HWND main_window = nullptr;
@@ -61,7 +61,6 @@ void ours(benchmark::State& state)
             ready.set();
             application.run();
         }
-        device::destroy_process_windows();
     });
     ready.wait();
     MessageScheduler& scheduler = message->scheduler();
@@ -89,7 +88,7 @@ LRESULT plain_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 
 void reference(benchmark::State& state)
 {
-    bench::device_root();
+    bench::BenchPhone const phone;
     Signal ready;
     Signal handled;
     HWND main_window = nullptr;
@@ -105,7 +104,6 @@ void reference(benchmark::State& state)
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        device::destroy_process_windows();
     });
     ready.wait();
     LPARAM const event = reinterpret_cast<LPARAM>(handled.handle());
