@@ -16,8 +16,14 @@ bool is_link_word(std::u16string_view text, std::size_t start, std::size_t lengt
         return true;
     if (length >= 4 && word.substr(0, 4) == u"www.")
         return true;
+    // Every ending is a full stop and letters, so only the word's part from its last full stop
+    // can equal one.
+    std::size_t const dot = word.rfind(u'.');
+    if (dot == std::u16string_view::npos)
+        return false;
+    std::u16string_view const tail = word.substr(dot);
     for (std::u16string_view ending : domain_endings) {
-        if (ending.size() <= length && word.substr(length - ending.size()) == ending)
+        if (ending == tail)
             return true;
     }
     return false;

@@ -37,15 +37,13 @@ CharClasses const& classes()
     return table;
 }
 
-bool is_separator(char16_t c) { return c < 128 && classes().separator[c]; }
-bool is_punctuation(char16_t c) { return c < 128 && classes().punctuation[c]; }
-bool is_word_break(char16_t c) { return c < 0x20 || c > u'z' || is_separator(c); }
 bool is_digit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 class Scanner {
 public:
     Scanner(std::u16string_view text, SmileySet const& smileys)
-        : m_text(text)
+        : m_classes(classes())
+        , m_text(text)
         , m_smileys(smileys)
         , m_n(std::min<std::size_t>(text.size(), INT32_MAX))
     {
@@ -63,6 +61,9 @@ public:
     }
 
 private:
+    bool is_punctuation(char16_t c) const { return c < 128 && m_classes.punctuation[c]; }
+    bool is_word_break(char16_t c) const { return c < 0x20 || c > u'z' || m_classes.separator[c]; }
+
     void record(std::size_t start, std::size_t length, std::int32_t kind, std::int32_t smiley)
     {
         m_found.push_back({ std::int32_t(start), std::int32_t(length), kind, smiley });
@@ -107,7 +108,7 @@ private:
         if (m_armed) {
             if (number_char)
                 return;
-            if (is_punctuation(c) && is_plausible_number(std::u16string(m_text.substr(m_b, i - m_b))))
+            if (i > m_b && is_punctuation(c) && is_plausible_number(std::u16string(m_text.substr(m_b, i - m_b))))
                 record(m_b, i - m_b, span_link, -1);
             m_armed = false;
             m_b = i + 1;
@@ -153,6 +154,7 @@ private:
         return spans;
     }
 
+    CharClasses const& m_classes;
     std::u16string_view m_text;
     SmileySet const& m_smileys;
     std::size_t m_n;
