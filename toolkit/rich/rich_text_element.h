@@ -9,6 +9,7 @@
 // appending, clearing, or a new width or height lays the element out again.
 #pragma once
 
+#include <toolkit/elements/line_breaking.h>
 #include <toolkit/graphics/colour.h>
 #include <toolkit/graphics/font.h>
 #include <toolkit/rich/rich_text_fragment.h>
@@ -101,6 +102,9 @@ public:
     std::vector<RichTextRow> const& rows() const { return m_rows; }
 
 private:
+    // The line cut after every unit below U+0021 or U+200B (the break ends the piece before it);
+    // the last piece takes the rest, so a line ending in a break leaves an empty last piece.
+    static std::vector<TextLine> split_words(std::u16string_view text, TextLine line);
     void layout_rows(std::int32_t step);
     void arrange_rows();
     // Each row's height and the content's extent, from the children's cached measures.

@@ -28,23 +28,6 @@ std::int32_t edge_after(std::vector<std::int32_t> const& edges, std::int64_t k)
     return edges[std::size_t(std::min<std::int64_t>(k, std::int64_t(edges.size()) - 1))];
 }
 
-// The line {start, length} cut after every unit below U+0021 or U+200B; the last piece takes the
-// rest, so a line ending in a break leaves an empty last piece.
-template<typename Piece>
-void split_words(std::u16string_view text, std::int32_t start, std::int32_t length, Piece const& piece)
-{
-    std::int32_t from = start;
-    std::int32_t const end = start + length;
-    for (std::int32_t i = start; i < end; ++i) {
-        char16_t const c = text[std::size_t(i)];
-        if (c < 0x21 || c == u'\u200B') {
-            piece(from, i + 1 - from);
-            from = i + 1;
-        }
-    }
-    piece(from, end - from);
-}
-
 // The children of the old list by address, for a list whose order no longer follows the flow.
 class OldChildren {
 public:
@@ -165,8 +148,24 @@ void RichTextElement::add_line_pieces(RichTextFragment& fragment, std::int32_t l
         add_piece(fragment, line_start, line_length, children);
         return;
     }
-    split_words(fragment.text, line_start, line_length,
-        [&](std::int32_t start, std::int32_t length) { add_piece(fragment, start, length, children); });
+    for (TextLine const& word : split_words(fragment.text, TextLine { line_start, line_length }))
+        add_piece(fragment, word.start, word.length, children);
+}
+
+std::vector<TextLine> RichTextElement::split_words(std::u16string_view text, TextLine line)
+{
+    std::vector<TextLine> words;
+    std::int32_t from = line.start;
+    std::int32_t const end = line.start + line.length;
+    for (std::int32_t i = line.start; i < end; ++i) {
+        char16_t const c = text[std::size_t(i)];
+        if (c < 0x21 || c == u'\u200B') {
+            words.push_back({ from, i + 1 - from });
+            from = i + 1;
+        }
+    }
+    words.push_back({ from, end - from });
+    return words;
 }
 
 void RichTextElement::add_piece(RichTextFragment& fragment, std::int32_t start, std::int32_t length,
