@@ -1,6 +1,8 @@
 #include "rich_text_fixture.h"
 #include "toolkit/skin/test_skin.h"
 
+#include <toolkit/graphics/fill_ops.h>
+#include <toolkit/graphics/pixel.h>
 #include <toolkit/skin/form.h>
 
 #include <device/control.h>
@@ -73,6 +75,15 @@ TEST_F(RichTextLayout, WithoutWrapLineFeedsAreSpacesOnOneRow)
     rich.append_plain_text(u"one\ntwo\nthree", font10, ink);
     place(rich, 0, 0, 20, 100);
     EXPECT_EQ(placed(rich), (std::vector<Placed> { { "one two three", 0, 0, 91, 14 } }));
+    // The element paints as a clip: nothing of the row past its 20 pixels.
+    RenderSurface surface(Size(100, 14));
+    surface.fill({}, surface.size(), SolidFillOp(0xFFFF));
+    rich.draw(surface, {});
+    int inked_past = 0, inked_inside = 0;
+    for (int x = 0; x < 100; ++x)
+        (x < 20 ? inked_inside : inked_past) += pixel_row(*surface.target(), 7)[x] != 0xFFFF;
+    EXPECT_GT(inked_inside, 0);
+    EXPECT_EQ(inked_past, 0);
 
     // With wrap a line feed ends its row, and an empty line keeps its height.
     RichTextElement wrapped;

@@ -172,6 +172,21 @@ TEST_F(RichTextSmileys, SmileysTakeTheirCodesPlaceOrVanish)
         (std::vector<Placed> { { "a", 0, 0, 7, 16 }, { "b", 7, 0, 7, 16 }, { "#", 14, 0, 0, 16 }, { "c", 14, 0, 7, 16 }, { "#", 21, 0, 16, 16 } }));
 }
 
+TEST_F(RichTextSmileys, TenThousandCodesInARowAreRowsOfPictures)
+{
+    std::u16string text;
+    for (int i = 0; i < 10000; ++i)
+        text += u":)";
+    rich().set_wrap(true);
+    rich().append_rich_text(text, *smileys, fixed_font(10), fixed_font(10), ink, ink, nullptr);
+    ASSERT_EQ(rich().child_count(), 10000u);
+    place(root, 0, 0, 100, 30);
+    // Six 16-pixel pictures to a row of 100.
+    ASSERT_EQ(rich().rows().size(), 1667u);
+    EXPECT_EQ(rich().rows().back().end, 10000u);
+    EXPECT_EQ(rich().child(6)->y(), 16);
+}
+
 TEST_F(RichTextSmileys, AThousandCodesAreAllFound)
 {
     std::string names = "many=";
