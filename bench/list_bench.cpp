@@ -4,8 +4,9 @@
 //     made and destroyed as they pass, against a plain program that keeps a pool of the same row
 //     trees, sets a pooled row's text for each item coming into view, finds the first index and
 //     offset by division and draws the same rows at the same places;
-//   list_length: that frame over 1,000,000 items against over 1,000 (the list's cost does not
-//     grow with its length).
+//   list_length: that frame over 1,000,000 items (from the middle on) against over 1,000 (the
+//     list's cost does not grow with its length or the place in it); the rows' texts have the same
+//     widths in both.
 // Each of our frames starts a fling anew (pen events, untimed) so every timed frame runs at
 // 2,000 px/s; the view is realised at its new place before the clock runs.
 #include "bench_skin.h"
@@ -45,9 +46,11 @@ PropertiesImpl const& row_skin()
     return *skin;
 }
 
+// The same few widths for every list length: the item's last three digits.
 std::u16string label(int index)
 {
-    std::string const text = "Item " + std::to_string(index);
+    std::string const digits = std::to_string(1000 + index % 1000).substr(1);
+    std::string const text = "Item " + digits;
     return std::u16string(text.begin(), text.end());
 }
 
@@ -82,7 +85,8 @@ void flick(VListElement& list, int& time)
     time = event.time + 1000;
 }
 
-void ours_frame(benchmark::State& state, int items)
+// The frames start at item first, and come back to it before the end.
+void ours_frame(benchmark::State& state, int items, int first = 0)
 {
     row_skin();
     BuiltinNodeTypes types;
@@ -92,13 +96,14 @@ void ours_frame(benchmark::State& state, int items)
     list.place_y(0, gfx_bench::screen_height);
     list.set_adapter(&adapter);
     list.set_count(items);
+    list.scroll_to_item(first);
     RenderSurface surface(Size(gfx_bench::screen_width, gfx_bench::screen_height));
     list.paint(surface, {});
     int time = 1000;
     for (auto _ : state) {
         state.PauseTiming();
         if (list.after_index() + 20 >= list.item_count()) {
-            list.scroll_to_item(0);
+            list.scroll_to_item(first);
             list.paint(surface, {});
         }
         flick(list, time);
@@ -161,7 +166,7 @@ bench::Comparison list_fling_frame(
     [](benchmark::State& state) { reference_frame(state, 10000); });
 
 bench::Comparison list_length(
-    "list_length", [](benchmark::State& state) { ours_frame(state, 1000000); },
+    "list_length", [](benchmark::State& state) { ours_frame(state, 1000000, 500000); },
     [](benchmark::State& state) { ours_frame(state, 1000); });
 
 } // namespace

@@ -1,6 +1,7 @@
 // COM apartment counting per thread, the task allocator, object creation from the class table,
 // BSTR and VARIANT.
 #include "com_object.h"
+#include "fatal.h"
 #include "state.h"
 
 #include <device/com.h>
@@ -9,9 +10,23 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 namespace {
 thread_local int t_com_inits = 0;
+
+// The task allocator's blocks (the shell's item-id lists among them): freeing one it did not give,
+// or freed already, is a fatal device error, as on a debug heap.
+struct TaskBlocks {
+    std::mutex lock;
+    std::unordered_set<void*> blocks;
+};
+TaskBlocks& task_blocks()
+{
+    static TaskBlocks blocks;
+    return blocks;
+}
 std::atomic<std::uint64_t> g_live_objects { 0 };
 std::atomic<std::uint64_t> g_live_strings { 0 };
 }
@@ -41,12 +56,25 @@ void* CoTaskMemAlloc(std::size_t bytes)
 {
     if (device::detail::enter("CoTaskMemAlloc"))
         return nullptr;
-    return std::malloc(bytes == 0 ? 1 : bytes);
+    void* block = std::malloc(bytes == 0 ? 1 : bytes);
+    if (block) {
+        auto& state = task_blocks();
+        std::lock_guard guard(state.lock);
+        state.blocks.insert(block);
+    }
+    return block;
 }
 
 void CoTaskMemFree(void* memory)
 {
     device::detail::enter("CoTaskMemFree");
+    if (!memory)
+        return;
+    auto& state = task_blocks();
+    std::lock_guard guard(state.lock);
+    if (state.blocks.erase(memory) == 0)
+        device::detail::fatal_device_error("CoTaskMemFree(" + device::detail::address_text(memory)
+            + "): not a block of the task allocator, or freed already");
     std::free(memory);
 }
 

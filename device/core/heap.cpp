@@ -1,5 +1,7 @@
-// The process heap. Every block is known by address, so a free of a foreign or freed pointer fails
-// instead of corrupting memory, and tests can count the blocks left over.
+// The process heap. Every block is known by address, so tests can count the blocks left over, and
+// a free or reallocation of a foreign or freed block is a fatal device error, as on a debug heap:
+// the phone would carry it out and corrupt its heap.
+#include "fatal.h"
 #include "host_errors.h"
 #include "state.h"
 
@@ -29,6 +31,11 @@ ProcessHeap& process_heap()
 HANDLE const k_process_heap = &process_heap();
 
 bool is_heap(HANDLE heap) { return heap == k_process_heap; }
+
+[[noreturn]] void invalid_block(char const* call, void const* block)
+{
+    fatal_device_error(std::string(call) + "(" + address_text(block) + "): not a block of this heap, or freed already");
+}
 
 } // namespace
 } // namespace device::detail
@@ -67,11 +74,13 @@ LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, std::size_t bytes)
     }
     auto& state = process_heap();
     std::lock_guard guard(state.lock);
-    auto found = block ? state.blocks.find(block) : state.blocks.end();
-    if (found == state.blocks.end()) {
+    if (!block) {
         fail_with(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    auto found = state.blocks.find(block);
+    if (found == state.blocks.end())
+        invalid_block("HeapReAlloc", block);
     std::size_t old_size = found->second;
     void* moved = std::realloc(block, bytes == 0 ? 1 : bytes);
     if (!moved) {
@@ -96,7 +105,7 @@ BOOL HeapFree(HANDLE heap, DWORD, LPVOID block)
     std::lock_guard guard(state.lock);
     auto found = state.blocks.find(block);
     if (found == state.blocks.end())
-        return fail_with(ERROR_INVALID_PARAMETER);
+        invalid_block("HeapFree", block);
     state.blocks.erase(found);
     std::free(block);
     return TRUE;

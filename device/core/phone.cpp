@@ -67,8 +67,8 @@ HRESULT SHGetEmergencyCallList(WCHAR* buffer, UINT size)
     list += u'\0';
     if (list.size() == 1)
         list += u'\0'; // no numbers: the two NULs that end the list
-    // `size` counts bytes, so the list never runs past a buffer of size / 2 characters.
-    if (list.size() > size / sizeof(WCHAR))
+    // `size` counts characters, as the phone's documentation has it.
+    if (list.size() > size)
         return E_INVALIDARG;
     std::copy(list.begin(), list.end(), buffer);
     return S_OK;

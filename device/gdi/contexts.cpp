@@ -2,6 +2,7 @@
 #include "objects.h"
 
 #include "../core/state.h"
+#include "../display/screen.h"
 #include "../window/core.h"
 
 using namespace device::gdi;
@@ -82,9 +83,9 @@ int GetDeviceCaps(HDC dc, int index)
     auto values = device::detail::config_snapshot();
     switch (index) {
     case HORZRES:
-        return int(device::detail::config_int(*values, "screen_width", 480));
+        return int(device::detail::screen_size().width); // the screen as the display has it
     case VERTRES:
-        return int(device::detail::config_int(*values, "screen_height", 640));
+        return int(device::detail::screen_size().height);
     case LOGPIXELSY:
         return int(device::detail::config_int(*values, "dpi", 192));
     default:

@@ -74,6 +74,9 @@ void activate(HWND window)
         if (window)
             queue->focus = window;
     }
+    // The window activated comes to the front.
+    if (window)
+        directory_raise(handle_value(window));
     if (old && IsWindow(old))
         call_procedure(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(window));
     if (window)
@@ -214,6 +217,7 @@ BOOL SetForegroundWindow(HWND handle)
         return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
     auto old = read_foreground();
     write_foreground(handle_value(handle));
+    directory_raise(handle_value(handle));
     HWND previous = handle_of(old);
     if (old && previous != handle && !is_local(previous) && IsWindow(previous))
         PostMessageW(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(handle));

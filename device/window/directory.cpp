@@ -44,27 +44,42 @@ std::string windows_dir() { return run_dir() + "/windows"; }
 std::string procs_dir() { return run_dir() + "/procs"; }
 std::string lock_path(std::uint64_t token) { return procs_dir() + "/" + std::to_string(token) + ".lock"; }
 std::string entry_path(std::uintptr_t handle) { return windows_dir() + "/" + std::to_string(handle); }
+// A top-level window's place in the Z order: the stamp it got when it last came to the front.
+std::string z_dir() { return run_dir() + "/z"; }
+std::string z_path(std::uintptr_t handle) { return z_dir() + "/" + std::to_string(handle); }
+
+std::uint64_t read_z(std::uintptr_t handle)
+{
+    int fd = ::open(z_path(handle).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[32] = {};
+    ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    return got > 0 ? std::strtoull(text, nullptr, 10) : 0;
+}
 
 void make_dirs()
 {
     ::mkdir(run_dir().c_str(), 0755);
     ::mkdir(windows_dir().c_str(), 0755);
     ::mkdir(procs_dir().c_str(), 0755);
+    ::mkdir(z_dir().c_str(), 0755);
 }
 
-// Takes `count` values from the root's counter; 0 on failure.
-std::uintptr_t take_from_counter(std::uintptr_t count)
+// Takes `count` values from one of the root's counters (at least `first`); 0 on failure.
+std::uintptr_t take_from_counter(char const* name, std::uintptr_t count, std::uintptr_t first)
 {
     make_dirs();
-    int fd = ::open((run_dir() + "/window_handles").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open((run_dir() + "/" + name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return 0;
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) { }
     char text[32] = {};
     ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
     std::uintptr_t value = got > 0 ? std::strtoull(text, nullptr, 10) : 0;
-    if (value < k_first_handle)
-        value = k_first_handle;
+    if (value < first)
+        value = first;
     std::string next = std::to_string(value + count) + "\n";
     bool written = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, next.data(), next.size(), 0) == ssize_t(next.size());
     ::close(fd);
@@ -107,7 +122,7 @@ bool ensure_registered_locked()
         return true;
     reset_locked();
     watch_root_locked();
-    std::uintptr_t token = take_from_counter(1);
+    std::uintptr_t token = take_from_counter("window_handles", 1, k_first_handle);
     if (!token)
         return false;
     std::string final_path = lock_path(token);
@@ -234,7 +249,7 @@ std::uintptr_t allocate_handle()
     std::lock_guard<std::mutex> held(g_lock);
     if (ensure_registered_locked()) {
         if (g_registration.next == g_registration.end) {
-            std::uintptr_t first = take_from_counter(k_block);
+            std::uintptr_t first = take_from_counter("window_handles", k_block, k_first_handle);
             if (first) {
                 g_registration.next = first;
                 g_registration.end = first + k_block;
@@ -273,8 +288,47 @@ void directory_write(DirectoryEntry const& entry)
 
 void directory_remove(std::uintptr_t handle)
 {
-    if (!current_root().empty())
-        ::unlink(entry_path(handle).c_str());
+    if (current_root().empty())
+        return;
+    ::unlink(entry_path(handle).c_str());
+    ::unlink(z_path(handle).c_str());
+}
+
+void directory_raise(std::uintptr_t handle)
+{
+    if (current_root().empty())
+        return;
+    std::uintptr_t const stamp = take_from_counter("window_z", 1, 1);
+    if (!stamp)
+        return;
+    std::string const path = z_path(handle);
+    std::string const temporary = path + "." + std::to_string(::getpid());
+    std::string const text = std::to_string(stamp);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    bool const written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0)
+        ::unlink(temporary.c_str());
+}
+
+std::vector<DirectoryEntry> directory_z_order()
+{
+    std::vector<std::pair<std::uint64_t, DirectoryEntry>> stamped;
+    for (auto& entry : directory_list()) {
+        if (entry.parent)
+            continue;
+        std::uint64_t const z = read_z(entry.handle);
+        stamped.push_back({ z, std::move(entry) });
+    }
+    // The latest stamp first; equal stamps (none yet) in creation order.
+    std::stable_sort(stamped.begin(), stamped.end(), [](auto const& a, auto const& b) { return a.first > b.first; });
+    std::vector<DirectoryEntry> ordered;
+    ordered.reserve(stamped.size());
+    for (auto& item : stamped)
+        ordered.push_back(std::move(item.second));
+    return ordered;
 }
 
 bool directory_read(std::uintptr_t handle, DirectoryEntry& entry)
@@ -344,10 +398,12 @@ std::vector<DirectoryEntry> directory_list()
         auto known = alive.find(entry.token);
         if (known == alive.end())
             known = alive.emplace(entry.token, process_alive(entry.token)).first;
-        if (known->second)
+        if (known->second) {
             entries.push_back(std::move(entry));
-        else
+        } else {
             ::unlink(entry_path(handle).c_str());
+            ::unlink(z_path(handle).c_str());
+        }
     }
     return entries;
 }

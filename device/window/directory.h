@@ -39,6 +39,10 @@ bool directory_read(std::uintptr_t handle, DirectoryEntry& entry);
 bool remote_owner(std::uintptr_t handle, DirectoryEntry& entry, bool confirm);
 // Every window of every live process, in creation order.
 std::vector<DirectoryEntry> directory_list();
+// Brings a top-level window to the front of the device's Z order (any process's window).
+void directory_raise(std::uintptr_t handle);
+// The top-level windows of every live process, front to back.
+std::vector<DirectoryEntry> directory_z_order();
 
 // The name of a process's socket for window messages.
 std::string socket_name(int pid, std::uint64_t token);

@@ -169,20 +169,35 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT first, UINT last, UINT remove)
     return take_message(msg, window, first, last, (remove & PM_REMOVE) != 0, false, quit) > 0 ? TRUE : FALSE;
 }
 
-LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+namespace {
+
+// Milliseconds left until `deadline` on the tick count (at least 1 while not passed), -1 for no
+// limit, 0 once passed.
+int time_left(bool limited, DWORD deadline)
 {
-    if (enter("SendMessageW"))
-        return SetLastError(ERROR_INVALID_WINDOW_HANDLE), 0;
+    if (!limited)
+        return -1;
+    auto const left = static_cast<std::int32_t>(deadline - GetTickCount());
+    return left > 0 ? left : 0;
+}
+
+// Sends and waits, handling messages sent to this thread meanwhile; false (GetLastError set)
+// when the window is gone or, with a limit, the owner did not answer in time.
+bool send_and_wait(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool limited, DWORD timeout_ms,
+    LRESULT& result)
+{
+    result = 0;
     Route to;
     if (!route(window, to, false))
-        return 0;
-    if (to.is_remote) {
-        LRESULT result = 0;
-        return remote_send(to.remote, message, wparam, lparam, result) ? result : 0;
-    }
+        return false;
+    DWORD const deadline = GetTickCount() + timeout_ms;
+    if (to.is_remote)
+        return remote_send(to.remote, message, wparam, lparam, result, limited ? timeout_ms : INFINITE);
     auto own = current_queue();
-    if (to.queue == own)
-        return call_procedure(window, message, wparam, lparam);
+    if (to.queue == own) {
+        result = call_procedure(window, message, wparam, lparam);
+        return true;
+    }
 
     auto sent = std::make_shared<SentMessage>();
     sent->window = window;
@@ -193,19 +208,48 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     auto& state = window_state();
     std::unique_lock<std::mutex> held(state.lock);
     if (!to.queue->alive)
-        return SetLastError(ERROR_INVALID_WINDOW_HANDLE), 0;
+        return SetLastError(ERROR_INVALID_WINDOW_HANDLE), false;
     send_to_thread_locked(*to.queue, sent);
     while (!sent->done) {
         handle_sent_messages(held, *own);
         if (sent->done)
             break;
+        int const left = time_left(limited, deadline);
+        if (left == 0)
+            return SetLastError(ERROR_TIMEOUT), false; // the owner handles it when it gets to it
         held.unlock();
-        wait_for_input(*own, -1);
+        wait_for_input(*own, left);
         held.lock();
     }
+    result = sent->result;
     if (sent->error)
         SetLastError(sent->error);
-    return sent->result;
+    return true;
+}
+
+} // namespace
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (enter("SendMessageW"))
+        return SetLastError(ERROR_INVALID_WINDOW_HANDLE), 0;
+    LRESULT result = 0;
+    return send_and_wait(window, message, wparam, lparam, false, 0, result) ? result : 0;
+}
+
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT, UINT timeout_ms,
+    DWORD_PTR* result)
+{
+    if (result)
+        *result = 0;
+    if (enter("SendMessageTimeoutW"))
+        return SetLastError(ERROR_INVALID_WINDOW_HANDLE), 0;
+    LRESULT answer = 0;
+    if (!send_and_wait(window, message, wparam, lparam, true, timeout_ms, answer))
+        return 0;
+    if (result)
+        *result = static_cast<DWORD_PTR>(answer);
+    return 1;
 }
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -301,13 +345,16 @@ BOOL TranslateMessage(const MSG* msg)
 
 LRESULT DispatchMessageW(const MSG* msg)
 {
-    if (!msg || !msg->hwnd)
+    if (!msg)
         return 0;
+    // A timer with a procedure calls it, a thread timer (no window) too.
     if (msg->message == WM_TIMER && msg->lParam) {
         auto procedure = reinterpret_cast<TIMERPROC>(msg->lParam);
         procedure(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
         return 0;
     }
+    if (!msg->hwnd)
+        return 0;
     return call_procedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

@@ -7,6 +7,8 @@
 #include "core.h"
 #include "wire.h"
 
+#include <device/time.h>
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -349,8 +351,11 @@ bool remote_post(DirectoryEntry const& target, UINT message, WPARAM wparam, LPAR
     return true;
 }
 
-bool remote_send(DirectoryEntry const& target, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result)
+bool remote_send(DirectoryEntry const& target, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result,
+    DWORD timeout_ms)
 {
+    bool const limited = timeout_ms != INFINITE;
+    DWORD const deadline = GetTickCount() + timeout_ms;
     Frame frame;
     frame.kind = FrameKind::send;
     frame.sequence = ++g_sequence;
@@ -394,7 +399,19 @@ bool remote_send(DirectoryEntry const& target, UINT message, WPARAM wparam, LPAR
             }
             return true;
         }
-        bool readable = wait_for_input(*own, -1, connection->fd);
+        int left = -1;
+        if (limited) {
+            auto const remaining = static_cast<std::int32_t>(deadline - GetTickCount());
+            if (remaining <= 0) {
+                // The answer may still come: this connection is not used again.
+                forget_connection(target, connection);
+                result = 0;
+                SetLastError(ERROR_TIMEOUT);
+                return false;
+            }
+            left = remaining;
+        }
+        bool readable = wait_for_input(*own, left, connection->fd);
         {
             auto& state = window_state();
             std::unique_lock<std::mutex> held(state.lock);

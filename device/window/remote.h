@@ -8,8 +8,10 @@ namespace device::detail {
 // Queues the message at the window's owner; false (GetLastError set) when that process is gone.
 bool remote_post(DirectoryEntry const& target, UINT message, WPARAM wparam, LPARAM lparam);
 // Waits for the owner to handle the message, handling messages sent to this thread meanwhile.
-// False (GetLastError set) when the window or its process is gone.
-bool remote_send(DirectoryEntry const& target, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+// False (GetLastError set) when the window or its process is gone, or (ERROR_TIMEOUT) when no
+// answer came within `timeout_ms` of the tick count (INFINITE: no limit).
+bool remote_send(DirectoryEntry const& target, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result,
+    DWORD timeout_ms = INFINITE);
 
 // Starts this process's listener on `name` (once per registration); stop_listener ends it.
 bool start_listener(std::string const& name);

@@ -138,6 +138,9 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD st
         state.windows[handle_value(window->handle)] = window;
     }
     publish(window->handle);
+    // A new top-level window goes in front of the others.
+    if (!parent)
+        directory_raise(handle_value(window->handle));
 
     CREATESTRUCTW create {};
     create.lpCreateParams = parameter;
@@ -334,9 +337,8 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM parameter)
 {
     if (!callback)
         return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
-    for (auto const& entry : directory_list()) {
-        if (entry.parent)
-            continue;
+    // Front to back, as the phone goes.
+    for (auto const& entry : directory_z_order()) {
         if (!callback(handle_of(entry.handle), parameter))
             break;
     }

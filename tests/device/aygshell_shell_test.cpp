@@ -65,24 +65,27 @@ TEST_F(AygshellShellTest, TheInputPanelTellsItsChangesToTheProcessesWindows)
     EXPECT_NE(preference, nullptr);
 }
 
-TEST_F(AygshellShellTest, TheEmergencyListComesFromTheConfigurationInABufferOfBytes)
+TEST_F(AygshellShellTest, TheEmergencyListComesFromTheConfigurationInABufferCountedInCharacters)
 {
     device::set_config("emergency_numbers", "112, 911 08");
     WCHAR buffer[2048];
     std::fill(std::begin(buffer), std::end(buffer), u'x');
-    ASSERT_EQ(SHGetEmergencyCallList(buffer, sizeof buffer), S_OK);
+    ASSERT_EQ(SHGetEmergencyCallList(buffer, 2048), S_OK);
     EXPECT_EQ(std::u16string(buffer, 12), std::u16string(u"112\0" u"911\0" u"08\0\0", 12));
     EXPECT_EQ(buffer[12], u'x');
-    // 12 characters need 24 bytes: 23 is too little, and nothing is written.
+    // The list is 12 characters: a buffer of 11 is too small, and nothing is written; 12 fit.
     std::fill(std::begin(buffer), std::end(buffer), u'x');
-    EXPECT_EQ(SHGetEmergencyCallList(buffer, 23), E_INVALIDARG);
+    EXPECT_EQ(SHGetEmergencyCallList(buffer, 11), E_INVALIDARG);
     EXPECT_EQ(buffer[0], u'x');
+    ASSERT_EQ(SHGetEmergencyCallList(buffer, 12), S_OK);
+    EXPECT_EQ(buffer[11], 0);
+    EXPECT_EQ(buffer[12], u'x');
     device::set_config("emergency_numbers", "");
-    ASSERT_EQ(SHGetEmergencyCallList(buffer, sizeof buffer), S_OK);
+    ASSERT_EQ(SHGetEmergencyCallList(buffer, 2048), S_OK);
     EXPECT_EQ(buffer[0], 0);
     EXPECT_EQ(buffer[1], 0);
     device::fail("SHGetEmergencyCallList", 1);
-    EXPECT_NE(SHGetEmergencyCallList(buffer, sizeof buffer), S_OK);
+    EXPECT_NE(SHGetEmergencyCallList(buffer, 2048), S_OK);
 }
 
 TEST_F(AygshellShellTest, PhoneCallsAreRecordedAndTheEmergencyDiallerIsTold)

@@ -5,7 +5,10 @@
 #include <device/com_control.h>
 #include <device/control.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
@@ -206,14 +209,67 @@ TEST(Heap, BlocksAreKnownByAddress)
     EXPECT_EQ(block[4095], 0);
     EXPECT_EQ(HeapSize(heap, 0, block), 4096u);
     int local = 0;
-    EXPECT_EQ(HeapFree(heap, 0, &local), FALSE);
-    EXPECT_EQ(HeapReAlloc(heap, 0, &local, 8), nullptr);
     EXPECT_EQ(HeapFree(heap, 0, nullptr), TRUE);
     EXPECT_EQ(device::heap_live_blocks(), before + 1);
     EXPECT_EQ(HeapFree(heap, 0, block), TRUE);
-    EXPECT_EQ(HeapFree(heap, 0, block), FALSE); // freed already
     EXPECT_EQ(HeapAlloc(reinterpret_cast<HANDLE>(&local), 0, 8), nullptr);
     EXPECT_EQ(device::heap_live_blocks(), before);
+}
+
+std::string address_of(void const* block)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%jx", std::uintmax_t(reinterpret_cast<std::uintptr_t>(block)));
+    return text;
+}
+
+int g_foreign = 0;
+
+// What a debug heap stops the program for; the phone would corrupt its heap instead.
+struct InvalidFree {
+    char const* name;
+    char const* call;
+    void* (*bad_block)();
+    void (*act)(void* block);
+};
+
+class InvalidFrees : public ::testing::TestWithParam<InvalidFree> { };
+
+INSTANTIATE_TEST_SUITE_P(Heap, InvalidFrees,
+    ::testing::Values(
+        InvalidFree { "DoubleHeapFree", "HeapFree",
+            [] {
+                void* block = HeapAlloc(GetProcessHeap(), 0, 16);
+                HeapFree(GetProcessHeap(), 0, block);
+                return block;
+            },
+            [](void* block) { HeapFree(GetProcessHeap(), 0, block); } },
+        InvalidFree { "ForeignHeapFree", "HeapFree", [] { return static_cast<void*>(&g_foreign); },
+            [](void* block) { HeapFree(GetProcessHeap(), 0, block); } },
+        InvalidFree { "ReAllocOfAFreedBlock", "HeapReAlloc",
+            [] {
+                void* block = HeapAlloc(GetProcessHeap(), 0, 16);
+                HeapFree(GetProcessHeap(), 0, block);
+                return block;
+            },
+            [](void* block) { HeapReAlloc(GetProcessHeap(), 0, block, 32); } },
+        InvalidFree { "DoubleCoTaskMemFree", "CoTaskMemFree",
+            [] {
+                void* block = CoTaskMemAlloc(16);
+                CoTaskMemFree(block);
+                return block;
+            },
+            [](void* block) { CoTaskMemFree(block); } }),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST_P(InvalidFrees, AreAFatalDeviceErrorNamingTheBlock)
+{
+    // Forked, so the child sees the block at the address the line is expected to name.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    void* const block = GetParam().bad_block();
+    std::string const expected
+        = std::string("device: fatal error: ") + GetParam().call + "\\(" + address_of(block) + "\\): not a block of";
+    EXPECT_DEATH(GetParam().act(block), expected);
 }
 
 TEST(ComStrings, BstrAndVariant)

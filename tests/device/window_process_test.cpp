@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <csignal>
 #include <unistd.h>
 #include <thread>
 
@@ -59,7 +60,14 @@ TEST_F(WindowProcessTest, TheDirectoryShowsAnotherProcessesWindowsUntilItEnds)
 
     std::vector<HWND> all;
     EnumWindows(CALLBACK_collect, reinterpret_cast<LPARAM>(&all));
-    EXPECT_EQ(all, (std::vector<HWND> { mine, theirs })); // creation order
+    EXPECT_EQ(all, (std::vector<HWND> { theirs, mine })) << "front to back: the newer window is in front";
+    for (HWND front : { mine, theirs }) {
+        ASSERT_TRUE(SetForegroundWindow(front));
+        all.clear();
+        EnumWindows(CALLBACK_collect, reinterpret_cast<LPARAM>(&all));
+        ASSERT_EQ(all.size(), 2u);
+        EXPECT_EQ(all.front(), front) << "the foreground window comes to the front";
+    }
 
     peer->kill();
     EXPECT_FALSE(IsWindow(theirs));
@@ -120,6 +128,41 @@ TEST_F(WindowProcessTest, SendsToAProcessThatDiedFailInsteadOfHanging)
     EXPECT_EQ(SendMessageW(theirs, k_add, 1, 1), 0);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
     EXPECT_FALSE(PostMessageW(theirs, k_report, 0, 0));
+}
+
+TEST_F(WindowProcessTest, ASendWithATimeOutToAStoppedProcessEndsOnTheDevicesClock)
+{
+    std::unique_ptr<ToolProcess> peer;
+    HWND theirs = start_peer(peer, "PeerClass", "peer");
+    ASSERT_NE(theirs, nullptr);
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(theirs, k_add, 1, 1, SMTO_ABORTIFHUNG, 5000, &answer), 0);
+    EXPECT_EQ(answer, 3u);
+
+    ASSERT_EQ(::kill(peer->pid(), SIGSTOP), 0);
+    LRESULT sent = 1;
+    DWORD error = 0;
+    std::uint32_t const waited = run_while_the_clock_moves([&] {
+        sent = SendMessageTimeoutW(theirs, k_add, 2, 2, SMTO_ABORTIFHUNG, 5000, &answer);
+        error = GetLastError();
+    });
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(error, ERROR_TIMEOUT);
+    EXPECT_GE(waited, 5000u) << "not before the time-out";
+
+    // Going on, the process answers again; the late answer to the abandoned send is not taken for this one.
+    ASSERT_EQ(::kill(peer->pid(), SIGCONT), 0);
+    EXPECT_EQ(SendMessageW(theirs, k_add, 21, -2), 40);
+    EXPECT_EQ(SendMessageW(theirs, WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(peer->wait(), 0);
+}
+
+TEST_F(WindowProcessTest, ASendWithATimeOutToThisThreadRunsAtOnce)
+{
+    HWND mine = make_window();
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(mine, k_add, 4, 1, SMTO_NORMAL, 0, &answer), 0);
+    EXPECT_EQ(answer, 9u);
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include <device/control.h>
 #include <device/time.h>
 
+#include <algorithm>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace test {
 namespace {
@@ -72,6 +75,27 @@ TEST_F(WindowTimerTest, GetMessageWakesWhenTheClockMoves)
     EXPECT_EQ(msg.message, WM_TIMER);
     EXPECT_EQ(msg.wParam, 5u);
     offset = 3600 * 1000;
+}
+
+std::vector<std::pair<HWND, UINT_PTR>> g_timer_calls;
+void record_timer(HWND window, UINT, UINT_PTR id, DWORD) { g_timer_calls.push_back({ window, id }); }
+
+TEST_F(WindowTimerTest, DispatchingATimerWithAProcedureCallsIt)
+{
+    g_timer_calls.clear();
+    HWND window = make_window();
+    UINT_PTR const thread_timer = SetTimer(nullptr, 0, 1000, &record_timer);
+    ASSERT_NE(thread_timer, 0u);
+    ASSERT_EQ(SetTimer(window, 4, 1000, &record_timer), 4u);
+    advance(1000);
+    MSG msg {};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    EXPECT_EQ(g_timer_calls, (std::vector<std::pair<HWND, UINT_PTR>> { { nullptr, thread_timer }, { window, 4 } }));
+    auto const messages = received_messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), UINT(WM_TIMER)), 0) << "the window's procedure is not called";
+    KillTimer(nullptr, thread_timer);
+    KillTimer(window, 4);
 }
 
 TEST_F(WindowTimerTest, AShortTimerFiresOnItsOwn)

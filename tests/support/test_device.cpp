@@ -1,9 +1,12 @@
 #include "support/test_device.h"
 
 #include <device/control.h>
+#include <device/time.h>
 #include <device/window_control.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -12,6 +15,7 @@
 #include <csignal>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -257,6 +261,27 @@ bool wait_for_line(std::string const& path, std::string const& line, int tries)
         usleep(10000);
     }
     return false;
+}
+
+std::uint32_t run_while_the_clock_moves(std::function<void()> const& call, std::uint32_t step_ms)
+{
+    device::freeze_tick_count(true);
+    std::uint32_t const start = GetTickCount();
+    std::atomic<bool> done { false };
+    std::atomic<std::uint32_t> returned_at { 0 };
+    std::thread worker([&] {
+        call();
+        returned_at = GetTickCount();
+        done = true;
+    });
+    for (std::uint32_t moved = 0; !done;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        moved += step_ms;
+        device::set_tick_offset(moved);
+    }
+    worker.join();
+    device::freeze_tick_count(false);
+    return returned_at - start;
 }
 
 } // namespace test

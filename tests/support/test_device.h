@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,5 +80,11 @@ void use_central_european_time();
 
 // Whether the host file holds the line, looked for every 10 ms, tries times.
 bool wait_for_line(std::string const& path, std::string const& line, int tries = 1000);
+
+// Runs `call` on a thread of its own while the frozen tick count moves on, `step_ms` at a time from
+// offset 0 with a short host pause between moves, until the call returns; the clock is thawed
+// afterwards. Returns how far the tick count had moved when the call returned: a wait that ends
+// on the device's clock ends here whatever the machine's load.
+std::uint32_t run_while_the_clock_moves(std::function<void()> const& call, std::uint32_t step_ms = 50);
 
 } // namespace test

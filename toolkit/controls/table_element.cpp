@@ -75,18 +75,22 @@ void TableElement::layout_along(Axis axis)
         available -= borders(c, axis);
     }
     std::int32_t const start = axis_position(*this, axis);
-    if (available <= 0) {
-        for (Element* c : shown)
-            axis_place(*c, axis, start, 0);
-        return;
-    }
-    std::vector<std::int64_t> const shares = table_shares(cells, available);
+    std::vector<std::int64_t> const shares = available > 0 ? table_shares(cells, available) : std::vector<std::int64_t> {};
+    // A resize listener may rebuild the tree: the walk stops unless the table and its children stay.
+    Watch const self = watch();
+    std::uint64_t const version = child_list_version();
     std::int64_t cursor = start;
     for (std::size_t i = 0; i < shown.size(); ++i) {
-        std::int32_t const share = held(shares[i]);
-        std::int32_t const cell = held(std::int64_t(share) + borders(*shown[i], axis));
-        place_anchored(*shown[i], axis, held(cursor), share, cell);
-        cursor += cell;
+        if (available <= 0) {
+            axis_place(*shown[i], axis, start, 0);
+        } else {
+            std::int32_t const share = held(shares[i]);
+            std::int32_t const cell = held(std::int64_t(share) + borders(*shown[i], axis));
+            place_anchored(*shown[i], axis, held(cursor), share, cell);
+            cursor += cell;
+        }
+        if (!self.alive() || child_list_version() != version)
+            return;
     }
 }
 

@@ -248,7 +248,11 @@ void VListElement::clamp_to_content()
 
 void VListElement::layout_x()
 {
+    // A resize listener of the list's own children may rebuild the tree the list lives in.
+    Watch const self = watch();
     Element::layout_x();
+    if (!self.alive())
+        return;
     for (auto& row : m_rows) {
         row->mark_measures_stale();
         place_row(*row, width());
@@ -257,7 +261,10 @@ void VListElement::layout_x()
 
 void VListElement::layout_y()
 {
+    Watch const self = watch();
     Element::layout_y();
+    if (!self.alive())
+        return;
     m_reanchor = true;
     if (height() < m_last_height && last_realised())
         m_scroll_position -= m_last_height - height();

@@ -26,6 +26,9 @@ public:
         std::int32_t source_row) const override;
     void scaled_span(Pixel* first, Pixel* last, Pixel const* source_row, std::int32_t position, std::int32_t step,
         std::int32_t source_row_index) const override;
+    // The part of the block the mask covers at once; the rest is left.
+    void copy_block(Pixel* first, std::ptrdiff_t destination_pitch, Pixel const* source, std::ptrdiff_t source_pitch,
+        std::int32_t width, std::int32_t rows, std::int32_t source_column, std::int32_t source_row) const override;
 
     static Pixel blend(Pixel d, Pixel s, unsigned m)
     {

@@ -1,7 +1,9 @@
 // RGB565 pixels: red in bits 15-11, green in 10-5, blue in 4-0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include <device/display.h>
 
@@ -34,4 +36,12 @@ inline Pixel const* pixel_row(PixelBuffer const& buffer, std::int32_t y)
 {
     return reinterpret_cast<Pixel const*>(
         reinterpret_cast<unsigned char const*>(buffer.pixels) + std::intptr_t(y) * buffer.pitch);
+}
+
+// The pixel `rows` rows of `pitch` bytes below `first`.
+template<typename P>
+P* pitched(P* first, std::ptrdiff_t pitch, std::ptrdiff_t rows)
+{
+    using Byte = std::conditional_t<std::is_const_v<P>, char const, char>;
+    return reinterpret_cast<P*>(reinterpret_cast<Byte*>(first) + pitch * rows);
 }

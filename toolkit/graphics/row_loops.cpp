@@ -56,23 +56,6 @@ bool runs_overlap(Pixel const* a, Pixel const* b, Wide count)
     return a_at < b_at + bytes && b_at < a_at + bytes;
 }
 
-// Asks for the start of a run that will be drawn a few rows from now. The operators that read
-// the destination would otherwise wait at every row for its first lines: the processor's own
-// prefetch follows runs along a row, not a column of short runs down the screen.
-void prefetch_run(Pixel const* first, Wide count)
-{
-    constexpr Wide line = 64;
-    constexpr Wide most = 16 * line;
-    auto const* bytes = reinterpret_cast<char const*>(first);
-    Wide const length = std::min<Wide>(count * Wide(sizeof(Pixel)), most);
-    for (Wide at = 0; at < length; at += line)
-        __builtin_prefetch(bytes + at, 1);
-    __builtin_prefetch(bytes + length - 1, 1);
-}
-
-// How many rows ahead the blit asks for its destination.
-constexpr Wide prefetch_distance = 16;
-
 } // namespace
 
 void fill_rect(PixelBuffer& destination, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
@@ -125,13 +108,10 @@ void blit_rect(PixelBuffer& destination, std::int32_t x, std::int32_t y, std::in
             return;
         }
     }
-    for (Wide i = 0; i < height; ++i) {
-        Pixel* first = pixel_row(destination, std::int32_t(rows.start + i)) + columns.start;
-        Pixel const* from = pixel_row(source, std::int32_t(from_y + i)) + from_x;
-        if (i + prefetch_distance < height)
-            prefetch_run(pixel_row(destination, std::int32_t(rows.start + i + prefetch_distance)) + columns.start, width);
-        op.copy_span(first, first + width, from, std::int32_t(from_x), std::int32_t(from_y + i));
-    }
+    // The whole picture in one call: the operator runs its rows without a call and a set-up each.
+    op.copy_block(pixel_row(destination, std::int32_t(rows.start)) + columns.start, destination.pitch,
+        pixel_row(source, std::int32_t(from_y)) + from_x, source.pitch, std::int32_t(width), std::int32_t(height),
+        std::int32_t(from_x), std::int32_t(from_y));
 }
 
 void stretch_blit_rect(PixelBuffer& destination, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,

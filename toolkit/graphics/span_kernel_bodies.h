@@ -13,6 +13,7 @@
 
 #include <toolkit/graphics/span_kernels.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -154,15 +155,27 @@ constexpr std::size_t source_index(std::size_t i)
 // The tails of the runs are separate calls, made only when pixels remain: the loop over whole
 // vectors then needs few registers and starts and ends in a few instructions, which is much of
 // the cost of a row of 64 pixels.
+// The whole vectors of a run one for one; the pixels done.
+template<PixelRule Rule, typename L>
+std::size_t combine_vectors(Pixel* destination, Pixel const* source, std::size_t count)
+{
+    std::size_t i = 0;
+    for (; i + L::width <= count; i += L::width) {
+        auto const s = L::load(source + i);
+        L::store(destination + i, apply_rule<Rule, L>(L::load(destination + i), s));
+    }
+    return i;
+}
+
 template<PixelRule Rule, Fetch F, typename L>
 [[gnu::noinline]] void combine_run(Pixel* destination, Pixel const* source, std::size_t count)
 {
     std::size_t i = 0;
-    if constexpr (F == Fetch::one_for_one || L::width == 1) {
-        for (; i + L::width <= count; i += L::width) {
-            auto const s = L::load(source + source_index<F>(i));
-            L::store(destination + i, apply_rule<Rule, L>(L::load(destination + i), s));
-        }
+    if constexpr (F == Fetch::one_for_one) {
+        i = combine_vectors<Rule, L>(destination, source, count);
+    } else if constexpr (L::width == 1) {
+        for (; i < count; ++i)
+            L::store(destination + i, apply_rule<Rule, L>(L::load(destination + i), L::load(source + i / 2)));
     } else {
         for (; i + 2 * L::width <= count; i += 2 * L::width) {
             auto const s = L::load(source + i / 2);
@@ -174,6 +187,38 @@ template<PixelRule Rule, Fetch F, typename L>
     if constexpr (L::width > 1) {
         if (i < count)
             combine_run<Rule, F, typename L::Narrow>(destination + i, source + source_index<F>(i), count - i);
+    }
+}
+
+// Rows a block asks for its destination ahead of where it draws: the processor's own prefetch
+// follows a row, not a column of short runs down the screen.
+constexpr std::size_t block_prefetch_rows = 16;
+
+void prefetch_row(Pixel const* first, std::size_t width)
+{
+    constexpr std::size_t line = 64;
+    auto const* bytes = reinterpret_cast<char const*>(first);
+    std::size_t const length = std::min<std::size_t>(width * sizeof(Pixel), 16 * line);
+    for (std::size_t at = 0; at < length; at += line)
+        __builtin_prefetch(bytes + at, 1);
+    __builtin_prefetch(bytes + length - 1, 1);
+}
+
+// A block row after row in one call: the rule's constants stay in registers from row to row.
+template<PixelRule Rule, typename L>
+[[gnu::noinline]] void combine_block(Pixel* destination, std::ptrdiff_t destination_pitch, Pixel const* source,
+    std::ptrdiff_t source_pitch, std::size_t width, std::size_t rows)
+{
+    for (std::size_t row = 0; row < rows; ++row) {
+        Pixel* const to = pitched(destination, destination_pitch, std::ptrdiff_t(row));
+        Pixel const* const from = pitched(source, source_pitch, std::ptrdiff_t(row));
+        if (row + block_prefetch_rows < rows)
+            prefetch_row(pitched(destination, destination_pitch, std::ptrdiff_t(row + block_prefetch_rows)), width);
+        std::size_t const done = combine_vectors<Rule, L>(to, from, width);
+        if constexpr (L::width > 1) {
+            if (done < width)
+                combine_run<Rule, Fetch::one_for_one, typename L::Narrow>(to + done, from + done, width - done);
+        }
     }
 }
 
@@ -224,6 +269,26 @@ template<Fetch F, typename L>
         std::size_t const at = source_index<F>(i);
         if (i < count)
             masked_run<F, typename L::Narrow>(destination + i, source + at, mask + at, count - i);
+    }
+}
+
+template<typename L>
+[[gnu::noinline]] void masked_block(Pixel* destination, std::ptrdiff_t destination_pitch, Pixel const* source,
+    std::ptrdiff_t source_pitch, Pixel const* mask, std::ptrdiff_t mask_pitch, std::size_t width, std::size_t rows)
+{
+    for (std::size_t row = 0; row < rows; ++row) {
+        Pixel* const to = pitched(destination, destination_pitch, std::ptrdiff_t(row));
+        Pixel const* const from = pitched(source, source_pitch, std::ptrdiff_t(row));
+        Pixel const* const by = pitched(mask, mask_pitch, std::ptrdiff_t(row));
+        if (row + block_prefetch_rows < rows)
+            prefetch_row(pitched(destination, destination_pitch, std::ptrdiff_t(row + block_prefetch_rows)), width);
+        std::size_t i = 0;
+        for (; i + L::width <= width; i += L::width)
+            L::store(to + i, masked_pixels<L>(L::load(to + i), L::load(from + i), L::load(by + i)));
+        if constexpr (L::width > 1) {
+            if (i < width)
+                masked_run<Fetch::one_for_one, typename L::Narrow>(to + i, from + i, by + i, width - i);
+        }
     }
 }
 
@@ -310,6 +375,15 @@ constexpr auto combine_runs()
         &combine_run<PixelRule::marking, F, L>, &combine_run<PixelRule::copy, F, L> };
 }
 
+template<typename L>
+constexpr auto combine_blocks()
+{
+    return std::array<CombineBlockKernel, pixel_rule_count> { &combine_block<PixelRule::key_copy, L>,
+        &combine_block<PixelRule::quarter, L>, &combine_block<PixelRule::half, L>,
+        &combine_block<PixelRule::three_quarter, L>, &combine_block<PixelRule::opaque_bit, L>,
+        &combine_block<PixelRule::marking, L>, &combine_block<PixelRule::copy, L> };
+}
+
 template<typename L, std::size_t... Index>
 constexpr SpanKernels make_span_kernels(std::index_sequence<Index...>)
 {
@@ -318,6 +392,8 @@ constexpr SpanKernels make_span_kernels(std::index_sequence<Index...>)
         combine_runs<Fetch::doubled, L>(),
         &masked_run<Fetch::one_for_one, L>,
         &masked_run<Fetch::doubled, L>,
+        combine_blocks<L>(),
+        &masked_block<L>,
         &solid_run<L>,
         { &fade_run<int(Index), L>... },
     };

@@ -21,6 +21,12 @@ enum class Fetch { one_for_one, doubled };
 
 using CombineKernel = void (*)(Pixel* destination, Pixel const* source, std::size_t count);
 using MaskedKernel = void (*)(Pixel* destination, Pixel const* source, Pixel const* mask, std::size_t count);
+// The same over a block of `rows` runs of `width` pixels; each run's rows lie their pitch (in
+// bytes) apart. The blocks do not overlap.
+using CombineBlockKernel = void (*)(Pixel* destination, std::ptrdiff_t destination_pitch, Pixel const* source,
+    std::ptrdiff_t source_pitch, std::size_t width, std::size_t rows);
+using MaskedBlockKernel = void (*)(Pixel* destination, std::ptrdiff_t destination_pitch, Pixel const* source,
+    std::ptrdiff_t source_pitch, Pixel const* mask, std::ptrdiff_t mask_pitch, std::size_t width, std::size_t rows);
 
 struct SpanKernels {
     // destination[i] = rule(destination[i], its source pixel), by rule.
@@ -30,6 +36,9 @@ struct SpanKernels {
     // run lies beside the source run.
     MaskedKernel masked_blend;
     MaskedKernel masked_blend_doubled;
+    // Whole blocks one for one: the constants of a rule are set up once for all the rows.
+    std::array<CombineBlockKernel, pixel_rule_count> combine_block;
+    MaskedBlockKernel masked_blend_block;
     void (*solid_fill)(Pixel* destination, std::size_t count, Pixel colour);
     // The level functions of the fade, by index.
     std::array<void (*)(Pixel* destination, std::size_t count), fade_step_count> fade;

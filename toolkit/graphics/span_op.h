@@ -6,6 +6,7 @@
 #include <toolkit/graphics/pixel.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 class SpanOp {
@@ -24,6 +25,19 @@ public:
     // Like shifted_span, but the unshifted position wraps from wrap_end back to wrap_start.
     virtual void tiled_span(Pixel* destination, Pixel const* source_row, std::int32_t start, std::int32_t count,
         std::int32_t shift, std::int32_t wrap_start, std::int32_t wrap_end, std::int32_t source_row_index) const = 0;
+    // A block of `rows` runs of `width` pixels (both at least 1): the rows of the destination lie
+    // destination_pitch bytes apart, those of the source source_pitch bytes apart, and the first
+    // source pixel is at (source_column, source_row). The result is copy_span's on each row in
+    // turn from the top, which the default does; an operator may do the whole block at once.
+    virtual void copy_block(Pixel* first, std::ptrdiff_t destination_pitch, Pixel const* source,
+        std::ptrdiff_t source_pitch, std::int32_t width, std::int32_t rows, std::int32_t source_column,
+        std::int32_t source_row) const
+    {
+        for (std::int32_t i = 0; i < rows; ++i) {
+            Pixel* const row = pitched(first, destination_pitch, i);
+            copy_span(row, row + width, pitched(source, source_pitch, i), source_column, source_row + i);
+        }
+    }
     virtual std::unique_ptr<SpanOp> clone() const = 0;
     // False when copy_span's result depends on the pixels alone, never on the source column and
     // row; the blit loop may then hand rows that lie back to back to copy_span as one run.

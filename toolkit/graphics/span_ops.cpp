@@ -103,6 +103,13 @@ void AlphaSpanOp::copy_span(Pixel* first, Pixel* last, Pixel const* source, std:
     m_delegate->copy_span(first, last, source, source_column, source_row);
 }
 
+void AlphaSpanOp::copy_block(Pixel* first, std::ptrdiff_t destination_pitch, Pixel const* source,
+    std::ptrdiff_t source_pitch, std::int32_t width, std::int32_t rows, std::int32_t source_column,
+    std::int32_t source_row) const
+{
+    m_delegate->copy_block(first, destination_pitch, source, source_pitch, width, rows, source_column, source_row);
+}
+
 void AlphaSpanOp::scaled_span(Pixel* first, Pixel* last, Pixel const* source_row, std::int32_t position,
     std::int32_t step, std::int32_t source_row_index) const
 {

@@ -19,6 +19,12 @@ public:
         if (!vector_copy_span(Rule, first, last, source))
             Plain::copy_span(first, last, source, source_column, source_row);
     }
+    void copy_block(Pixel* first, std::ptrdiff_t destination_pitch, Pixel const* source, std::ptrdiff_t source_pitch,
+        std::int32_t width, std::int32_t rows, std::int32_t source_column, std::int32_t source_row) const override
+    {
+        if (!vector_copy_block(Rule, first, destination_pitch, source, source_pitch, width, rows))
+            Plain::copy_block(first, destination_pitch, source, source_pitch, width, rows, source_column, source_row);
+    }
     void scaled_span(Pixel* first, Pixel* last, Pixel const* source_row, std::int32_t position, std::int32_t step,
         std::int32_t source_row_index) const override
     {
@@ -126,6 +132,8 @@ public:
     void tiled_span(Pixel* destination, Pixel const* source_row, std::int32_t start, std::int32_t count,
         std::int32_t shift, std::int32_t wrap_start, std::int32_t wrap_end, std::int32_t source_row_index) const override;
     std::unique_ptr<SpanOp> clone() const override;
+    void copy_block(Pixel* first, std::ptrdiff_t destination_pitch, Pixel const* source, std::ptrdiff_t source_pitch,
+        std::int32_t width, std::int32_t rows, std::int32_t source_column, std::int32_t source_row) const override;
     bool reads_source_position() const override { return m_delegate->reads_source_position(); }
 
     SpanOp const& delegate() const { return *m_delegate; }

@@ -125,6 +125,18 @@ bool vector_masked_span(Pixel* first, Pixel* last, Pixel const* source, Pixel co
     return true;
 }
 
+bool vector_masked_block(Pixel* first, std::ptrdiff_t destination_pitch, Pixel const* source,
+    std::ptrdiff_t source_pitch, Pixel const* mask, std::ptrdiff_t mask_pitch, std::int32_t width, std::int32_t rows)
+{
+    SpanKernels const* kernels = active_span_kernels();
+    if (!kernels || blocks_overlap(first, destination_pitch, source, source_pitch, width, rows)
+        || blocks_overlap(first, destination_pitch, mask, mask_pitch, width, rows))
+        return false;
+    kernels->masked_blend_block(
+        first, destination_pitch, source, source_pitch, mask, mask_pitch, std::size_t(width), std::size_t(rows));
+    return true;
+}
+
 bool vector_masked_scaled_span(Pixel* first, Pixel* last, Pixel const* source_row, std::int32_t position,
     std::int32_t step, Pixel const* mask_row, std::int32_t mask_width)
 {

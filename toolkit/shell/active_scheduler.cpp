@@ -76,17 +76,17 @@ void CActive::cancel(CActive& object)
         MSG message {};
         BOOL const got = GetMessageW(&message, scheduler.m_window, CActiveScheduler::completion_message,
             CActiveScheduler::completion_message);
-        if (got == 0) {
-            // The program is ending: the quit goes back for the loop that waits for it, and the
-            // object stops being outstanding; a completion that still comes is ignored.
-            PostQuitMessage(static_cast<int>(message.wParam));
+        if (got <= 0) {
+            // The program is ending (or the scheduler's window is gone, so no completion can
+            // come): a quit goes back for the loop that waits for it, and the object stops being
+            // outstanding; a completion that still comes is ignored.
+            if (got == 0)
+                PostQuitMessage(static_cast<int>(message.wParam));
             object.m_active = false;
             object.m_abandoned = true;
             atomic_decrement(&scheduler.m_live_count);
             break;
         }
-        if (got < 0)
-            break;
         took_completion_message = true;
     }
     // Other completions announced by the message taken here must still run.

@@ -135,11 +135,11 @@ void AppWindow::dispatch(MSG const& message)
 void AppWindow::dispatch_held_messages()
 {
     // One at a time from the front: a held key may start long work whose pump holds more, which
-    // then come after the ones already waiting.
+    // then come after the ones already waiting. They were translated when held.
     while (!m_held_messages.empty()) {
         m_msg = m_held_messages.front();
         m_held_messages.erase(m_held_messages.begin());
-        dispatch(m_msg);
+        DispatchMessageW(&m_msg);
     }
 }
 
@@ -174,7 +174,10 @@ void AppWindow::pump_messages()
             return;
         }
         if (held_by_pump(m_msg.message)) {
-            // Input and hand-overs would change the screens under the long work.
+            // Input and hand-overs would change the screens under the long work. A key is
+            // translated now: its character comes next off the queue and is held after it, so
+            // characters keep the order they were typed in.
+            TranslateMessage(&m_msg);
             m_held_messages.push_back(m_msg);
             continue;
         }

@@ -35,6 +35,16 @@ void AppWindow::use_direct_display(int orientation)
     if (m_application)
         m_application->set_dirty();
     m_display = Display::Create(m_main_window, m_display_params);
+    if (!m_display) {
+        // Without the display the frames come from the GDI timer as before: the window keeps its
+        // size and goes on painting.
+        get_log() << u"Application::use_direct_display no display, GDI mode stays\n";
+        m_gdi_mode = true;
+        if (m_main_window)
+            SetTimer(m_main_window, frame_timer_id, frame_timer_ms, nullptr);
+        update_layout();
+        return;
+    }
     if (m_application && m_application->screens().empty())
         m_application->capture_desktop();
     if (m_main_window)

@@ -102,6 +102,11 @@ void Application::start_from_background_copy(Element& screen, int direction)
 
 int Application::show_screen(Element& screen, bool popup, bool animate)
 {
+    // A second entry would leave the screen on the stack after its close.
+    if (find_screen(screen) >= 0) {
+        get_log() << u"Application::show_screen screen is already on the stack\n";
+        return 0;
+    }
     m_dirty = true;
     place_screen(screen);
     if (m_screens.empty())

@@ -48,8 +48,9 @@ public:
     ~Application();
 
     // Screen stack. Each marks the application dirty. show_screen returns the delegate's
-    // on_screen_shown (0 without a delegate); close_screen is false, changing nothing, for a
-    // screen that is not on the stack.
+    // on_screen_shown (0 without a delegate); a screen already on the stack is refused with a log
+    // line, changing nothing (0). close_screen is false, changing nothing, for a screen that is
+    // not on the stack.
     int show_screen(Element& screen, bool popup, bool animate);
     bool close_screen(Element& screen, bool animate);
     // The topmost entry that is not a popup, -1 when none.

@@ -28,7 +28,7 @@ bool ends_with(std::u16string const& text, std::u16string const& tail)
 void Application::read_emergency_numbers()
 {
     WCHAR buffer[emergency_list_chars] = {};
-    if (SHGetEmergencyCallList(buffer, UINT(sizeof buffer)) != S_OK)
+    if (SHGetEmergencyCallList(buffer, UINT(emergency_list_chars)) != S_OK)
         return;
     // NUL-separated numbers ended by a second NUL; the last unit stays NUL whatever was written.
     std::u16string number;

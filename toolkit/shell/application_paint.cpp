@@ -4,10 +4,10 @@
 
 #include <toolkit/graphics/fill_ops.h>
 #include <toolkit/graphics/span_ops.h>
+#include <toolkit/shell/frame_time_label.h>
 #include <toolkit/skin/element.h>
 
 #include <foundation/log/log.h>
-#include <foundation/text/append.h>
 
 #include <device/time.h>
 
@@ -22,18 +22,6 @@ void darken(RenderSurface& target, int level)
 {
     Point const origin = target.clip_origin();
     target.fill(origin, target.clip_end() - origin, FadeFillOp(level));
-}
-
-// Green when fast, through yellow, to red at 60 ms a frame.
-Colour frame_time_colour(double average)
-{
-    if (average >= 60)
-        return { 255, 64, 64, 255 };
-    if (average >= 40)
-        return { 255, std::uint8_t(64 + int(191 * (1 - (average - 40) / 20))), 64, 255 };
-    if (average >= 20)
-        return { std::uint8_t(64 + int(191 * (average - 20) / 20)), 255, 64, 255 };
-    return { 64, 255, 64, 255 };
 }
 
 } // namespace
@@ -90,19 +78,9 @@ void Application::paint_frame_times(RenderSurface& target)
         m_frame_times.pop_front();
     target.fill({ 0, 0 }, { 150, 20 }, FadeFillOp(dim_darkest));
     if (m_frame_times.size() > 1) {
-        std::uint32_t const span = m_frame_times.back() - m_frame_times.front();
-        double const average = double(span / std::uint32_t(m_frame_times.size() - 1));
-        bool const idle = !m_last_paint_was_repaint;
-        int const tenths = int(average * 10);
-        std::u16string text;
-        if (idle)
-            text << u"[";
-        text << tenths / 10 << u"." << tenths % 10 << u" ms";
-        if (idle)
-            text << u"]";
-        text << u" " << std::int64_t(double(total_surface_area()) / 1000.0) << u" Kp";
+        FrameTimeLabel const label = frame_time_label(m_frame_times, !m_last_paint_was_repaint, total_surface_area());
         m_default_font->draw(
-            target, frame_time_colour(average), text, { 0, 0 }, frame_time_box, align_center, align_vcenter, false);
+            target, label.colour, label.text, { 0, 0 }, frame_time_box, align_center, align_vcenter, false);
     }
     if (!m_last_paint_was_repaint)
         m_frame_times.clear();

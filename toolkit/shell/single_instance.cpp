@@ -25,6 +25,8 @@ InstanceCheck& check()
 }
 
 constexpr int class_name_chars = 40;
+// How long a running copy has to take the hand-over; one that does not answer is hung.
+constexpr UINT handover_timeout_ms = 5000;
 constexpr int title_chars = 261;
 
 std::u16string window_text(HWND window, int (*read)(HWND, LPWSTR, int), int chars)
@@ -75,7 +77,14 @@ BOOL EnumProc(HWND window, LPARAM)
         record.dwData = 0;
         record.cbData = DWORD(text.size() * sizeof(char16_t));
         record.lpData = const_cast<char16_t*>(text.data());
-        SendMessageW(window, WM_COPYDATA, 0, LPARAM(&record));
+        // A hung copy must not hold up the starts after this one, nor this one for ever.
+        release_instance_mutex();
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(window, WM_COPYDATA, 0, LPARAM(&record), SMTO_ABORTIFHUNG, handover_timeout_ms, &result)
+            && GetLastError() == ERROR_TIMEOUT) {
+            get_log() << u"Application::EnumProc running copy does not answer\n";
+            return FALSE;
+        }
         get_log() << u"Application::EnumProc window found 2\n";
         return FALSE;
     }

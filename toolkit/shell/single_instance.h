@@ -13,7 +13,9 @@
 constexpr char16_t const command_line_empty[] = u"%CommandLineEmpty%";
 
 // True when a running copy took the command line (or a dialog of the program was brought to the
-// front): the caller ends at once with exit code 0. Otherwise the caller goes on holding the mutex.
+// front, or the running copy did not answer within 5 s, which is logged): the caller ends at once
+// with exit code 0. The mutex is released before the hand-over, so a hung copy holds up no later
+// start. Otherwise the caller goes on holding the mutex.
 bool show_running_instance_open_bracket(std::u16string const& command_line, std::u16string const& program_name);
 // The EnumWindows callback of the check.
 BOOL EnumProc(HWND window, LPARAM parameter);

@@ -121,21 +121,31 @@ Placement anchored(LayoutKind kind, std::int32_t m1, std::int32_t s, std::int32_
 
 } // namespace
 
+// A resize listener may rebuild the tree under the layout (as a pen, key or tick handler may):
+// after each child this element stops unless it is still alive with the same children.
 void Element::layout_x()
 {
-    for (auto const& child : m_children) {
-        Element& c = *child;
+    Watch const self = watch();
+    std::uint64_t const version = m_child_list_version;
+    for (std::size_t i = 0; i < m_children.size(); ++i) {
+        Element& c = *m_children[i];
         Placement const p = anchored(c.m_anchor_x, c.m_border_min.x, c.cached_measure_x().preferred, c.m_border_max.x, m_width);
         c.place_x(saturating_add(m_x, p.offset), p.size);
+        if (!self.alive() || m_child_list_version != version)
+            return;
     }
 }
 
 void Element::layout_y()
 {
-    for (auto const& child : m_children) {
-        Element& c = *child;
+    Watch const self = watch();
+    std::uint64_t const version = m_child_list_version;
+    for (std::size_t i = 0; i < m_children.size(); ++i) {
+        Element& c = *m_children[i];
         Placement const p = anchored(c.m_anchor_y, c.m_border_min.y, c.cached_measure_y().preferred, c.m_border_max.y, m_height);
         c.place_y(saturating_add(m_y, p.offset), p.size);
+        if (!self.alive() || m_child_list_version != version)
+            return;
     }
 }
 
@@ -149,8 +159,12 @@ void Element::place_x(std::int32_t new_x, std::int32_t new_width)
     // A new width can change the height needed.
     m_cached_height.preferred = -1;
     m_needs_redraw = true;
-    if (m_resize_listener)
+    if (m_resize_listener) {
+        Watch const self = watch();
         m_resize_listener->on_resized_x(*this, m_width);
+        if (!self.alive())
+            return;
+    }
     layout_x();
 }
 
@@ -162,7 +176,11 @@ void Element::place_y(std::int32_t new_y, std::int32_t new_height)
     m_height = new_height;
     m_layout_stale = false;
     m_needs_redraw = true;
-    if (m_resize_listener)
+    if (m_resize_listener) {
+        Watch const self = watch();
         m_resize_listener->on_resized_y(*this, m_height);
+        if (!self.alive())
+            return;
+    }
     layout_y();
 }

@@ -84,7 +84,7 @@ enum SIPSTATE : int {
 BOOL SHSipPreference(HWND window, SIPSTATE state);
 
 // The emergency numbers of the configuration's emergency_numbers (blank or comma separated), each
-// ended by a NUL, the list by a second NUL. `size` is the buffer's size in bytes: S_OK, or
+// ended by a NUL, the list by a second NUL. `size` is the buffer's length in characters: S_OK, or
 // E_INVALIDARG when the list does not fit (nothing is written) or the buffer is null. The failure
 // switch is "SHGetEmergencyCallList" (E_FAIL).
 HRESULT SHGetEmergencyCallList(WCHAR* buffer, UINT size);

@@ -6,6 +6,7 @@
 #include <device/base.h>
 
 using ULONG_PTR = std::uintptr_t;
+using DWORD_PTR = std::uintptr_t;
 
 struct POINT {
     LONG x;
@@ -201,6 +202,18 @@ HWND GetForegroundWindow();
 // messages sent to its own thread. 0 with GetLastError set when the window is gone or its
 // process ended.
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// SendMessageTimeoutW's flags. The device takes a receiver that has not answered within the
+// time-out as hung: SMTO_ABORTIFHUNG returns then, as every send here does.
+constexpr UINT SMTO_NORMAL = 0x0000;
+constexpr UINT SMTO_BLOCK = 0x0001;
+constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
+// SendMessageW that waits at most `timeout_ms` on the tick count (so a test's clock moves it):
+// nonzero with the procedure's result in *result, or 0 with ERROR_TIMEOUT when the owner did not
+// answer in time (the message may still be handled later) or ERROR_INVALID_WINDOW_HANDLE when
+// the window or its process is gone. A window of the calling thread runs at once, as with
+// SendMessageW, whatever the time-out.
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT flags, UINT timeout_ms,
+    DWORD_PTR* result);
 // Queues to the thread that owns the window, in this or another process. A null window posts
 // to the calling thread, like PostThreadMessageW.
 BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

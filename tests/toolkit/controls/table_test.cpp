@@ -165,3 +165,50 @@ TEST_F(Tables, RatiosFollowTheChildrenWhenOneGoes)
 }
 
 } // namespace
+
+namespace {
+
+using namespace skin_test;
+
+// Binds the form again when told of a new size, once: the table or progress element laying out
+// its children is deleted under its walk.
+struct RebindingListener : ElementListener {
+    void on_resized_x(Element&, std::int32_t) override { rebind(); }
+    void on_resized_y(Element&, std::int32_t) override { rebind(); }
+    void rebind()
+    {
+        if (done)
+            return;
+        done = true;
+        form->bind_to_node(*properties, u"Form");
+    }
+    Form* form = nullptr;
+    PropertiesImpl const* properties = nullptr;
+    bool done = false;
+};
+
+class ControlLayouts : public SkinTreeTest { };
+
+TEST_F(ControlLayouts, AResizeListenerThatRebuildsTheTreeEndsTheWalk)
+{
+    for (char16_t const* type : { u"htable", u"vtable", u"progress" }) {
+        TestNode parent(type, u"parent");
+        parent.child(TestNode(u"node", u"first").point(u"design_size", 10, 10));
+        parent.child(TestNode(u"node", u"#line").point(u"design_size", 10, 10));
+        auto properties = load({ { u"Form", TestNode(u"node", u"form").child(parent) } });
+        Form form;
+        ASSERT_TRUE(form.bind_to_node(*properties, u"Form"));
+        RebindingListener listener;
+        listener.form = &form;
+        listener.properties = properties.get();
+        form.find_child(u"first")->set_resize_listener(&listener);
+        form.place_x(0, 100);
+        form.place_y(0, 100);
+        EXPECT_TRUE(listener.done);
+        form.place_x(0, 120);
+        form.place_y(0, 120);
+        EXPECT_EQ(form.find_child(u"first")->width(), std::u16string(type) == u"htable" ? 10 : 120) << "the new tree is laid out";
+    }
+}
+
+} // namespace

@@ -535,3 +535,45 @@ TEST_F(GrowingList, ItsMeasureFollowsTheContentAndItNeverOvershoots)
 }
 
 } // namespace
+
+namespace {
+
+using namespace list_test;
+
+TEST_F(ListTest, RefreshingRebindsOnlyRealisedRows)
+{
+    make_list(1000);
+    adapter->binds.clear();
+    list->refresh_item(2);
+    list->refresh_item(5);
+    list->refresh_item(-1);
+    EXPECT_EQ(adapter->binds, (std::vector<std::pair<int, int>> { { 2, 0 } }));
+    adapter->binds.clear();
+    list->remove_item(1); // a shrinking row is not rebound
+    list->refresh_all();
+    EXPECT_EQ(adapter->binds, (std::vector<std::pair<int, int>> { { 0, 0 }, { 1, 0 }, { 2, 0 }, { 3, 0 } }));
+}
+
+TEST_F(ListTest, TheVisibleFractionCountsItemsAboveAndBelow)
+{
+    double start = -1, end = -1;
+    make_list(0);
+    list->visible_fraction(start, end);
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(0.0, 1.0));
+    make_list(1000);
+    list->visible_fraction(start, end);
+    EXPECT_DOUBLE_EQ(start, 0.0);
+    EXPECT_DOUBLE_EQ(end, 5.0 / 1000);
+    list->scroll_to_item(10);
+    tick();
+    list->visible_fraction(start, end);
+    EXPECT_DOUBLE_EQ(start, 10.0 / 1000);
+    EXPECT_DOUBLE_EQ(end, 15.0 / 1000);
+    // Half a row hidden at the top counts as half an item above.
+    drag(90, -10, -10);
+    tick();
+    list->visible_fraction(start, end);
+    EXPECT_DOUBLE_EQ(start, 10.5 / 1000);
+}
+
+} // namespace

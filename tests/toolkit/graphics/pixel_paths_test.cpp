@@ -184,6 +184,48 @@ TEST(PixelPaths, CopySpanAtEveryAlignmentAndLength)
     }
 }
 
+// Whole blocks, as the blit hands them: every operator's block form gives, bit for bit, the plain
+// rules row by row. Rows lie a pitch apart with pixels between them, the last row ends where the
+// buffer ends, and the block's rows and columns reach above, inside and past the mask.
+TEST(PixelPaths, CopyBlockGivesThePlainRulesRowByRow)
+{
+    PixelSource pixels;
+    std::size_t const widths[] = { 1, 2, 7, 8, 9, 15, 16, 17, 31, 33, 64, 70 };
+    for (PixelPath path : vector_paths()) {
+        for (auto const& [name, op] : operators(pixels)) {
+            for (std::size_t width : widths) {
+                for (std::int32_t rows : { 1, 2, 5 }) {
+                    std::size_t const to = pixels.below(offsets);
+                    std::size_t const from = pixels.below(offsets);
+                    std::size_t const destination_pitch = width + pixels.below(9);
+                    std::size_t const source_pitch = width + pixels.below(9);
+                    Pixels destination = pixels.run(to + destination_pitch * std::size_t(rows - 1) + width);
+                    Pixels source = pixels.run(from + source_pitch * std::size_t(rows - 1) + width);
+                    auto const column = std::int32_t(pixels.below(mask_width + 16)) - 8;
+                    auto const row = std::int32_t(pixels.below(4)) - 1; // the mask has rows 0 to 2
+                    expect_as_plain(
+                        path, destination,
+                        [&](Pixel* d) {
+                            op->copy_block(d + to, std::ptrdiff_t(destination_pitch * sizeof(Pixel)), source.data() + from,
+                                std::ptrdiff_t(source_pitch * sizeof(Pixel)), std::int32_t(width), rows, column, row);
+                        },
+                        [&] { return name + " block " + std::to_string(width) + " x " + std::to_string(rows) + " at column "
+                                  + std::to_string(column) + " row " + std::to_string(row); });
+                }
+            }
+            // A picture blitted onto itself a row down and a few pixels across: the rows run from
+            // the top, reading what the rows above them wrote.
+            for (std::ptrdiff_t across : { -3, 0, 2 }) {
+                Pixels surface = pixels.run(40 * 8);
+                expect_as_plain(
+                    path, surface,
+                    [&](Pixel* d) { op->copy_block(d + 40 + 5 + across, 80, d + 5, 80, 30, 6, 1, 0); },
+                    [&] { return name + " block over itself, across " + std::to_string(across); });
+            }
+        }
+    }
+}
+
 // The stretch's positions: doubling from either half of a pixel, the plain copy's step, shrinking
 // and growing by odd steps; runs long enough to cross the kernels' fetch buffer.
 TEST(PixelPaths, ScaledSpanAtEveryAlignmentAndLength)

@@ -250,6 +250,19 @@ TEST_F(SchedulerTest, ACancelThatMeetsTheQuitPassesItOn)
     EXPECT_EQ(stuck.runs, 0);
 }
 
+TEST_F(SchedulerTest, ACancelWhoseWaitFailsLeavesTheObjectIdle)
+{
+    Manual stuck(scheduler, false);
+    scheduler.set_active(stuck);
+    // Without its window the scheduler can take no completion: GetMessageW fails.
+    ASSERT_TRUE(DestroyWindow(scheduler.window()));
+    CActive::cancel(stuck);
+    EXPECT_FALSE(CActive::is_active(stuck)) << "its destructor would be fatal";
+    EXPECT_EQ(scheduler.live_count(), 0);
+    pump();
+    EXPECT_TRUE(quits.empty()) << "no quit is made up";
+}
+
 // Each broken invariant ends the process with its line last in the log.
 struct Fatal {
     char const* what;

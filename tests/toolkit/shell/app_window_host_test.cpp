@@ -199,6 +199,26 @@ TEST_F(AppWindowHostTest, ThePumpKeepsInputAndHandOversForTheRunLoopInTheirOrder
     EXPECT_EQ(screen.keys[0].key, key_soft_right);
 }
 
+TEST_F(AppWindowHostTest, KeysTypedDuringLongWorkKeepTheirCharactersInTheOrderTyped)
+{
+    start_with_screen();
+    test::start_log();
+    for (WPARAM key : { WPARAM('1'), WPARAM('2'), WPARAM('3') })
+        PostMessageW(main, WM_KEYDOWN, key, 1);
+    app->pump_messages();
+    PostMessageW(main, WM_KEYDOWN, '4', 1); // typed after the work, behind the held ones
+    run_queue();
+    EXPECT_EQ(screen.chars, u"1234");
+    std::vector<std::u16string> input;
+    for (std::u16string const& line : test::log_lines())
+        if (line.rfind(u"WM_KEYDOWN = ", 0) == 0 || line.rfind(u"WM_CHAR=", 0) == 0)
+            input.push_back(line.substr(0, line.find(u' ', line.rfind(u"WM_CHAR=", 0) == 0 ? 0 : 13)));
+    EXPECT_EQ(input,
+        (std::vector<std::u16string> { u"WM_KEYDOWN = 49(1)", u"WM_CHAR=1", u"WM_KEYDOWN = 50(2)", u"WM_CHAR=2",
+            u"WM_KEYDOWN = 51(3)", u"WM_CHAR=3", u"WM_KEYDOWN = 52(4)", u"WM_CHAR=4" }))
+        << "each character after its key";
+}
+
 TEST_F(AppWindowHostTest, TheDefaultDelegateBringsTheWindowToTheFront)
 {
     Application& application = start_with_screen();
@@ -278,6 +298,38 @@ TEST_F(AppWindowHostTest, TheGdiModeLeavesRoomForTheBarsAndTheDirectModeTakesThe
     application.use_gdi_display(false);
     EXPECT_EQ(application.window().display(), nullptr);
     EXPECT_EQ(application.get_client_area().client_top, 0) << "no task bar";
+}
+
+TEST_F(AppWindowHostTest, WithoutADirectDisplayTheWindowStaysInGdiModeAndPaints)
+{
+    Application& application = start_with_screen();
+    test::start_log();
+    RECT before {};
+    ASSERT_TRUE(GetWindowRect(main, &before));
+    device::fail("Display::Create");
+    application.use_direct_display(GetShellOrientation());
+    device::clear_failures();
+    EXPECT_EQ(application.window().display(), nullptr);
+    EXPECT_TRUE(application.window().gdi_mode());
+    auto const lines = test::log_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), u"Application::use_direct_display no display, GDI mode stays"),
+        lines.end());
+    RECT after {};
+    ASSERT_TRUE(GetWindowRect(main, &after));
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+
+    // The frame timer still drives frames: its tick invalidates the window, whose paint shows the screen.
+    std::uint64_t const presents = device::last_presented_frame().serial;
+    ValidateRect(main, nullptr);
+    SendMessageW(main, WM_TIMER, frame_timer_id, 0);
+    MSG msg {};
+    ASSERT_TRUE(PeekMessageW(&msg, main, WM_PAINT, WM_PAINT, PM_REMOVE)) << "the frame timer's tick asks for a paint";
+    DispatchMessageW(&msg);
+    device::ScreenFrame const shown = device::last_presented_frame();
+    ASSERT_GT(shown.serial, presents);
+    // Below the frame-time overlay (the log is on).
+    EXPECT_EQ(shown.pixels[std::size_t(after.top + 40) * std::size_t(shown.width) + 1], red);
 }
 
 // The frame loop on the direct display, driven by the test clock.

@@ -1,6 +1,9 @@
 #include "app_test_support.h"
+#include "foundation/platform_test_log.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -161,6 +164,35 @@ TEST_F(ApplicationStackTest, AnAnimatedFullScreenStartsFromThePictureOnScreen)
     ASSERT_EQ(next.ticks.size(), 1u);
     EXPECT_DOUBLE_EQ(next.ticks[0], 0.02);
     EXPECT_TRUE(screen.ticks.empty()) << "screens under the top never tick";
+}
+
+TEST_F(ApplicationStackTest, AScreenAlreadyOnTheStackIsNotShownAgain)
+{
+    Application& application = start();
+    ColourScreen bottom(red);
+    ColourScreen top(green);
+    application.show_screen(bottom, false, false);
+    application.show_screen(top, false, false);
+    auto target = frame_surface();
+    test::start_log();
+    for (Element* again : { static_cast<Element*>(&bottom), static_cast<Element*>(&top) }) {
+        application.paint(*target);
+        ASSERT_FALSE(application.dirty());
+        EXPECT_EQ(application.show_screen(*again, true, false), 0);
+        EXPECT_FALSE(application.dirty()) << "nothing changes";
+    }
+    ASSERT_EQ(application.screens().size(), 2u);
+    EXPECT_EQ(application.screens()[1].screen, &top);
+    EXPECT_FALSE(application.screens()[1].popup);
+    EXPECT_TRUE(top.visible());
+    auto const lines = test::log_lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), u"Application::show_screen screen is already on the stack"), 2);
+    // Closing the top leaves the screen below on top, and the stack empties after it.
+    EXPECT_TRUE(application.close_screen(top, false));
+    EXPECT_EQ(application.screens().size(), 1u);
+    EXPECT_TRUE(bottom.visible());
+    EXPECT_TRUE(application.close_screen(bottom, false));
+    EXPECT_TRUE(application.screens().empty());
 }
 
 TEST_F(ApplicationStackTest, InputReachesTheTopScreenOnly)

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +111,30 @@ TEST_F(SingleInstanceTest, AKilledCopyLeavesNoMutexThatBlocksTheNextStart)
     ASSERT_TRUE(wait_for(*next, "ready")) << "no running copy: it starts itself";
     close(main_window());
     EXPECT_TRUE(wait_for(*next, "quit"));
+}
+
+TEST_F(SingleInstanceTest, AStoppedRunningCopyHoldsUpANewStartOnlyUntilTheTimeOut)
+{
+    auto first = start({});
+    ASSERT_TRUE(wait_for(*first, "ready"));
+    ASSERT_EQ(::kill(first->pid(), SIGSTOP), 0);
+    test::start_log();
+    bool handed_over = false;
+    std::uint32_t const waited = test::run_while_the_clock_moves(
+        [&] { handed_over = show_running_instance_open_bracket(u"message", u"ShellTest"); });
+    EXPECT_TRUE(handed_over) << "a copy runs: this start ends";
+    EXPECT_GE(waited, 5000u);
+    auto const lines = test::log_lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), u"Application::EnumProc running copy does not answer");
+    // The mutex was let go before the hand-over: the next start is not held up by this one.
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, u"DravellClass_ShellTest");
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    ASSERT_EQ(::kill(first->pid(), SIGCONT), 0);
+    close(main_window());
+    EXPECT_TRUE(wait_for(*first, "quit"));
 }
 
 TEST_F(SingleInstanceTest, ADialogOfTheProgramIsBroughtToTheFrontWithoutTheLine)

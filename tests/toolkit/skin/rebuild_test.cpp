@@ -158,4 +158,41 @@ TEST_F(Rebuild, ATickThatRebuildsTheTree)
     EXPECT_TRUE(screen.trigger->ticks.empty());
 }
 
+// Rebuilds the screen when told of a new size, once.
+class RebuildingListener : public ElementListener {
+public:
+    void on_resized_x(Element&, std::int32_t) override { rebuild(); }
+    void on_resized_y(Element&, std::int32_t) override { rebuild(); }
+    void rebuild()
+    {
+        if (done)
+            return;
+        done = true;
+        RebuildingElement::properties->send_reload_skin();
+    }
+    bool done = false;
+};
+
+TEST_F(Rebuild, AResizeListenerThatRebuildsTheTree)
+{
+    for (bool across : { true, false }) {
+        Screen screen(*properties);
+        RebuildingListener listener;
+        // Told inside the layout, two levels down, of the width or of the height.
+        Element& rebuilder = *screen.find_child(u"rebuilder");
+        if (across) {
+            rebuilder.set_resize_listener(&listener);
+            screen.place_x(0, 100);
+        } else {
+            screen.place_x(0, 100);
+            rebuilder.set_resize_listener(&listener);
+            screen.place_y(0, 100);
+        }
+        EXPECT_EQ(screen.reloads, 2);
+        ASSERT_NE(screen.trigger, nullptr);
+        EXPECT_EQ(screen.find_child(u"rebuilder")->resize_listener(), nullptr) << "a new tree";
+        place(screen);
+    }
+}
+
 } // namespace
