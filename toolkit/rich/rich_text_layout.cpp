@@ -216,8 +216,11 @@ void RichTextElement::arrange_rows()
     Size content = measure_rows();
     if (m_fit_height != -1)
         content = fit_fonts(content);
+    Watch const self = watch();
+    std::uint64_t const version = child_list_version();
     place_rows_x();
-    place_rows_y(content.y);
+    if (self.alive() && child_list_version() == version)
+        place_rows_y(content.y);
 }
 
 Size RichTextElement::fit_fonts(Size content)
@@ -243,8 +246,12 @@ Size RichTextElement::fit_fonts(Size content)
     return content;
 }
 
+// A child's resize listener may rebuild the tree under the placement: it stops then, as the
+// element tree's own layout does.
 void RichTextElement::place_rows_x()
 {
+    Watch const self = watch();
+    std::uint64_t const version = child_list_version();
     std::int64_t const W = width();
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         RichTextRow const& row = m_rows[r];
@@ -263,14 +270,19 @@ void RichTextElement::place_rows_x()
                 offset = spare / 2;
             else if (m_halign == align_justify && r + 1 < m_rows.size() && count > 1)
                 offset = spare * std::int64_t(i - row.first) / std::int64_t(count - 1);
+            std::int64_t const advance = std::int64_t(c.border_min().x) + w + c.border_max().x;
             c.place_x(clamp32(std::int64_t(x()) + c.border_min().x + offset + running), w);
-            running += std::int64_t(c.border_min().x) + w + c.border_max().x;
+            if (!self.alive() || child_list_version() != version)
+                return;
+            running += advance;
         }
     }
 }
 
 void RichTextElement::place_rows_y(std::int32_t content_height)
 {
+    Watch const self = watch();
+    std::uint64_t const version = child_list_version();
     std::int64_t const H = height();
     std::int64_t top = 0;
     if (m_valign == align_vcenter)
@@ -301,6 +313,8 @@ void RichTextElement::place_rows_y(std::int32_t content_height)
                 break;
             }
             c.place_y(clamp32(std::int64_t(y()) + c.border_min().y + dy + running), clamp32(h));
+            if (!self.alive() || child_list_version() != version)
+                return;
         }
         running += row.height;
     }

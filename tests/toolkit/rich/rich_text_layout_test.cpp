@@ -3,6 +3,7 @@
 
 #include <toolkit/graphics/fill_ops.h>
 #include <toolkit/graphics/pixel.h>
+#include <toolkit/skin/element_listener.h>
 #include <toolkit/skin/form.h>
 
 #include <device/control.h>
@@ -232,6 +233,26 @@ TEST_F(RichTextLayout, NodesAreCentredByTheirAnchorsInTheirRow)
     EXPECT_EQ(placed(rich), (std::vector<Placed> { { "ab", 0, 0, 14, 20 }, { "#", 14, 7, 6, 6 }, { "#", 20, 0, 4, 20 }, { "#", 0, 0, 0, 0 } }));
     EXPECT_EQ(row_ranges(rich), (Ranges { { 0, 4 } }));
     EXPECT_EQ(rich.rows()[0].width, 24);
+}
+
+// A node's resize listener that clears the flow (the pieces after it die with it) stops the placement.
+TEST_F(RichTextLayout, AResizeListenerMayClearTheFlowUnderThePlacement)
+{
+    struct Clearing : ElementListener {
+        RichTextElement* rich = nullptr;
+        void on_resized_x(Element&, std::int32_t) override { rich->clear_fragments(); }
+    } clearing;
+    clearing.rich = &rich;
+    rich.append_plain_text(u"ab", font10, ink);
+    auto node = std::make_unique<Element>();
+    node->set_design_size(Point(5, 5));
+    node->set_resize_listener(&clearing);
+    rich.append_node(std::move(node));
+    rich.append_plain_text(u"cd", font10, ink);
+    place(rich, 0, 0, 100, 20);
+    EXPECT_EQ(rich.child_count(), 0u);
+    place(rich, 0, 0, 100, 20);
+    EXPECT_TRUE(rich.rows().empty());
 }
 
 TEST_F(RichTextLayout, ASkinChildStaysThroughSetTextAndClearing)
