@@ -114,7 +114,8 @@ private:
     Size fit_fonts(Size content);
     void place_rows_x();
     void place_rows_y(std::int32_t content_height);
-    void measure_fragment(RichTextFragment& fragment) const;
+    // The run's extent and right edges in its fitted font, unless it holds them already.
+    static void measure_fragment(RichTextFragment& fragment);
     // The run's pieces for one line, appended to children and to the current row.
     void add_line_pieces(RichTextFragment& fragment, std::int32_t line_start, std::int32_t line_length,
         std::vector<std::unique_ptr<Element>>& children);

@@ -6,7 +6,6 @@
 #include <toolkit/elements/line_breaking.h>
 #include <toolkit/elements/text_element.h>
 #include <toolkit/rich/link_text_piece.h>
-#include <toolkit/skin/anchor_layout.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +62,7 @@ void RichTextElement::layout_x() { layout_rows(0); }
 
 void RichTextElement::layout_y() { arrange_rows(); }
 
-void RichTextElement::measure_fragment(RichTextFragment& fragment) const
+void RichTextElement::measure_fragment(RichTextFragment& fragment)
 {
     if ((fragment.measured_width != 0 || fragment.measured_height != 0) && !fragment.char_right_edges.empty())
         return;
