@@ -44,10 +44,10 @@ struct NoLinks : LinkListener {
     void on_link(std::u16string const&) override { }
 };
 
-// Forms of one rich text or one text element, wrapped and left-aligned in a box.
-PropertiesImpl const& forms_skin()
+// Forms of one rich text or one text element, wrapped and left-aligned in a box, on the run's phone.
+std::unique_ptr<PropertiesImpl> load_forms_skin()
 {
-    static std::unique_ptr<PropertiesImpl> const skin = [] {
+    return [] {
         skin_test::SkinSpec spec;
         auto form = [&spec](std::u16string const& name, std::u16string const& type, std::int16_t height, int fit) {
             bench::BenchNode node(spec, type);
@@ -67,17 +67,17 @@ PropertiesImpl const& forms_skin()
         form(u"BenchTextFit", u"text", 60, -1);
         return bench::load_bench_skin(u"bench_rich_text", spec, {});
     }();
-    return *skin;
 }
 
 struct Bound {
     BuiltinNodeTypes types;
+    std::unique_ptr<PropertiesImpl> skin { load_forms_skin() };
     Form form;
     RenderSurface surface { Size(240, 320) };
 
     explicit Bound(std::u16string const& name)
     {
-        if (!form.bind_to_node(forms_skin(), name) || !find_child_as<Element>(form, u"t"))
+        if (!form.bind_to_node(*skin, name) || !find_child_as<Element>(form, u"t"))
             throw std::runtime_error("the benchmark's skin has no usable form");
     }
     template<typename T>
@@ -92,7 +92,8 @@ struct Bound {
 
 void bind_ours(benchmark::State& state)
 {
-    SmileySet& smileys = bench::installed_smileys();
+    bench::SmileyPhone phone;
+    SmileySet& smileys = phone.smileys();
     Bound bound(u"BenchRich");
     auto& rich = bound.element<RichTextElement>();
     NoLinks links;
@@ -107,6 +108,7 @@ void bind_ours(benchmark::State& state)
 
 void bind_reference(benchmark::State& state)
 {
+    bench::SmileyPhone phone;
     Bound bound(u"BenchText");
     auto& text = bound.element<TextElement>();
     for (auto _ : state) {
@@ -119,6 +121,7 @@ void bind_reference(benchmark::State& state)
 
 void fit_frame(benchmark::State& state, std::u16string const& name)
 {
+    bench::SmileyPhone phone;
     Bound bound(name);
     bound.form.set_property(u"t", message());
     bound.frame();
@@ -132,6 +135,7 @@ void fit_frame(benchmark::State& state, std::u16string const& name)
 void fit_ours(benchmark::State& state)
 {
     fit_frame(state, u"BenchRichFit");
+    bench::SmileyPhone phone;
     Bound check(u"BenchRichFit");
     check.form.set_property(u"t", message());
     check.frame();

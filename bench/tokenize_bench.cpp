@@ -28,7 +28,8 @@ std::u16string const& message()
 
 void ours(benchmark::State& state)
 {
-    SmileySet const& smileys = bench::installed_smileys();
+    bench::SmileyPhone phone;
+    SmileySet const& smileys = phone.smileys();
     std::u16string const& text = message();
     for (auto _ : state) {
         std::vector<TextSpan> spans = RichTextElement::tokenize(text, smileys);
@@ -50,7 +51,8 @@ struct Classes {
 
 void reference(benchmark::State& state)
 {
-    SmileySet const& smileys = bench::installed_smileys();
+    bench::SmileyPhone phone;
+    SmileySet const& smileys = phone.smileys();
     std::u16string const& text = message();
     static Classes const classes;
     for (auto _ : state) {
