@@ -6,6 +6,10 @@
 //   position Y), "chosen N", "list reset", "list deleted", "quit".
 // CONTROLS_TEST_CHOOSE: "reset" sets the list's count again in the adapter's row_chosen, "delete"
 // deletes the list there. CONTROLS_TEST_EVENTS names a host file that receives the same lines.
+// CONTROLS_TEST_MENU_SKIN names a skin with the menu nodes: the ContextMenu key then opens a
+// popup menu (controls_menu.h, which lists its lines).
+#include "controls_menu.h"
+
 #include <toolkit/controls/vlist_element.h>
 #include <toolkit/shell/application.h>
 #include <toolkit/shell/screen_metrics.h>
@@ -18,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -133,9 +138,19 @@ int main()
         return 1;
     }
     ControlsScreen screen(properties, rows);
+    std::optional<controls_menu::ControlsMenu> menu;
+    if (std::string const menu_skin = environment("CONTROLS_TEST_MENU_SKIN"); !menu_skin.empty()) {
+        menu.emplace(application, menu_skin, say);
+        if (!menu->ok()) {
+            say("no skin " + menu_skin);
+            return 1;
+        }
+        application.set_delegate(&*menu);
+    }
     application.show_screen(screen, false, true);
     say("ready");
     application.run();
+    application.set_delegate(nullptr);
     say("quit");
     return 0;
 }
