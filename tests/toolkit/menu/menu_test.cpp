@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace menu_test {
@@ -287,6 +288,36 @@ TEST_F(MenuTest, TenThousandItemsRealiseOnlyWhatTheViewShows)
     tap_item(9999);
     EXPECT_EQ(narrow(listener.asked.back().name), "Item9999");
     EXPECT_FALSE(on_stack());
+}
+
+TEST_F(MenuTest, TheDefaultSkinHoldsEveryRowTheMenuBinds)
+{
+    std::string const folder = device.host(u"\\Skins\\default");
+    std::filesystem::create_directories(folder);
+    for (auto const& entry : std::filesystem::directory_iterator(std::string(PARVELA_INSTALL_DIR) + "/skins/bin"))
+        std::filesystem::copy_file(entry.path(), folder + "/" + entry.path().filename().string());
+    ScreenMetrics metrics;
+    metrics.dpi = 96;
+    skin = std::make_unique<PropertiesImpl>(u"\\Skins\\default\\default.skin", metrics);
+    ASSERT_TRUE(skin->has_skin());
+    std::vector<MenuItem> items = items_named({ std::u16string(menu_item_four_buttons), u"Plain", u"Off", u"Red", u"RedOff" });
+    items[0].item_node = u"MenuElement4Buttons";
+    items[2].enabled = false;
+    items[3].item_node = u"MenuElementRed";
+    items[4].item_node = u"MenuElementRed";
+    items[4].enabled = false;
+    listener.menus[u"Main"] = items;
+    menu = std::make_unique<FormPopupMenu>(&listener, *skin, &listener, u"Menu", u"MenuElement");
+    menu->show_menu(u"Main", u"", true);
+    settle();
+    ASSERT_NE(menu->cancel(), nullptr);
+    ASSERT_NE(menu->caption(), nullptr);
+    EXPECT_EQ(menu->caption()->text(), u"Main");
+    auto const* four = static_cast<MenuItemElement const*>(row_of(0));
+    ASSERT_NE(four, nullptr);
+    EXPECT_FALSE(four->shown());
+    for (int i = 1; i < 5; ++i)
+        EXPECT_EQ(text_of(i), items[std::size_t(i)].name) << i;
 }
 
 } // namespace
