@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace menu_test {
@@ -288,6 +289,33 @@ TEST_F(MenuTest, TenThousandItemsRealiseOnlyWhatTheViewShows)
     tap_item(9999);
     EXPECT_EQ(narrow(listener.asked.back().name), "Item9999");
     EXPECT_FALSE(on_stack());
+}
+
+TEST_F(MenuTest, AMenuNodeWithoutItsPanelOrListIsRefused)
+{
+    using skin_test::TestNode;
+    struct Case {
+        TestNode node;
+        std::u16string missing;
+    } const cases[] = {
+        { TestNode(u"node", u"menu").child(TestNode(u"vlist", u"vlist")), u"panel" },
+        { TestNode(u"node", u"menu").child(TestNode(u"node", u"panel").child(TestNode(u"node", u"vlist"))), u"vlist" },
+    };
+    for (Case const& c : cases) {
+        std::ofstream(device.host(u"\\Skins\\broken.skin"), std::ios::binary) << skin_test::test_skin_bytes({ { u"Menu", c.node } });
+        ScreenMetrics metrics;
+        metrics.dpi = 96;
+        PropertiesImpl broken(u"\\Skins\\broken.skin", metrics);
+        ASSERT_TRUE(broken.has_skin());
+        try {
+            FormPopupMenu refused(&listener, broken, &listener, u"Menu", u"Item");
+            ADD_FAILURE() << "no exception";
+        } catch (tolvar::NodeNotFound const& e) {
+            EXPECT_EQ(e.parent_id, u"menu");
+            EXPECT_EQ(e.child_id, c.missing);
+        }
+        EXPECT_TRUE(broken.skin_listeners().empty()) << "a refused menu leaves the listener list";
+    }
 }
 
 TEST_F(MenuTest, TheDefaultSkinHoldsEveryRowTheMenuBinds)
