@@ -145,7 +145,6 @@ TEST_F(MenuProgramTest, ButtonsTenThousandItemsAndASkinLoadedFromAChoice)
         next("menu Item 3");
         next("menu closed");
     }
-    screenshot("menu-5-closed");
 }
 
 } // namespace
