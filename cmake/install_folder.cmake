@@ -29,16 +29,21 @@ add_custom_command(
   VERBATIM)
 parvela_install_outputs(smiles ${PARVELA_SMILES_DIR}/names.txt)
 
-# The skins, compiled from skins/*.xml by our skin compiler, with their pictures.
+# The skins, compiled from skins/*.xml by our skin compiler, with their pictures, each checked
+# against what the program binds (the splash skin against its one screen).
 set(PARVELA_SKINS_DIR ${PARVELA_INSTALL_DIR}/skins/bin)
 file(GLOB PARVELA_SKIN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/skins/*.xml)
 file(GLOB PARVELA_SKIN_PICTURES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/skins/*.png)
 set(PARVELA_SKIN_OUTPUTS)
 foreach(source ${PARVELA_SKIN_SOURCES})
   get_filename_component(skin_name ${source} NAME_WE)
+  set(skin_profile program)
+  if(skin_name STREQUAL "splash")
+    set(skin_profile splash)
+  endif()
   add_custom_command(
     OUTPUT ${PARVELA_SKINS_DIR}/${skin_name}.skin
-    COMMAND skinc --profile program ${source} ${PARVELA_SKINS_DIR}
+    COMMAND skinc --profile ${skin_profile} ${source} ${PARVELA_SKINS_DIR}
     DEPENDS skinc ${source} ${PARVELA_SKIN_PICTURES}
     COMMENT "Compiling the skin ${skin_name}"
     VERBATIM)

@@ -15,8 +15,14 @@ The default skin's controls, at base density:
   row_pressed.png  4 x 4: the band of a pressed list row
   highlight.png    4 x 4: the list's highlight bar, drawn at alpha 128
   progress_track.png, progress_line.png  9 x 8, rounded ends (key-coloured corners)
+  menu_panel.png   32 x 32: the popup menu's white card (6-pixel corners) on a soft shadow that
+                   falls a little below it, nine-patch borders at 11 and 21
+  check.png        16 x 16: the tick of a checked menu item
+  about.png, help.png, minimize.png, exit.png  20 x 20 icons of the menu's four-button row: an
+                   "i" and a "?" in a ring, a chevron down in a ring, the power sign
   NAME_mask.png    the coverage of each rounded shape in its blue channel (0 outside, 255 inside):
-                   the picture itself is opaque everywhere and the mask gives its smooth edge.
+                   the picture itself is opaque everywhere and the mask gives its smooth edge
+                   (for the card, the shadow's share too).
 
 Pixels are either opaque or fully transparent, so the skin compiler needs no masks for them.
 Pictures drawn through the half operator (alpha 128) carry their share already: each channel
@@ -148,6 +154,108 @@ def draw_controls(folder):
     (folder / "progress_line.png").write_bytes(png(9, 8, keyed(track, ACCENT)))
 
 
+MENU_SHADOW = (0x20, 0x28, 0x38)
+RED = (0xD9, 0x30, 0x25)
+
+
+def round_rect_distance(px, py, left, top, right, bottom, radius):
+    """How far the point lies outside the rounded rectangle (0 inside)."""
+    cx = min(max(px, left + radius), right - radius)
+    cy = min(max(py, top + radius), bottom - radius)
+    return max(0.0, ((px - cx) ** 2 + (py - cy) ** 2) ** 0.5 - radius)
+
+
+def menu_panel():
+    """The card from (4, 3) to (28, 27) over a shadow 5 pixels wide, 1.5 pixels lower: the colour
+    of card over shadow, and their combined coverage as the mask."""
+    card = lambda px, py: in_round_rect(px, py, 4, 3, 28, 27, 6)
+
+    def shadow(x, y):
+        d = round_rect_distance(x + 0.5, y + 0.5, 4, 4.5, 28, 28.5, 6)
+        t = min(d / 5.0, 1.0)
+        return 0.28 * (1 - t) ** 2
+
+    def mixed(x, y):
+        cover = coverage(card, x, y)
+        under = shadow(x, y) * (1 - cover)
+        alpha = cover + under
+        if alpha == 0:
+            return (255, 255, 255), 0.0
+        colour = tuple(int(round((255 * cover + c * under) / alpha)) for c in MENU_SHADOW)
+        return colour, alpha
+
+    picture = lambda x, y: (*mixed(x, y)[0], 255)
+    mask = lambda x, y: (0, 0, int(round(255 * mixed(x, y)[1])), 255)
+    return picture, mask
+
+
+def segment_distance(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    return ((px - ax - t * dx) ** 2 + (py - ay - t * dy) ** 2) ** 0.5
+
+
+def stroke(points, width):
+    """A polyline of the given width with round ends."""
+    pairs = list(zip(points, points[1:]))
+    return lambda px, py: any(segment_distance(px, py, *a, *b) <= width / 2 for a, b in pairs)
+
+
+def ring(cx, cy, radius, width, gap_degrees=0.0):
+    """A circle's outline, open by gap_degrees around its top."""
+    import math
+
+    def inside(px, py):
+        d = ((px - cx) ** 2 + (py - cy) ** 2) ** 0.5
+        if abs(d - radius) > width / 2:
+            return False
+        angle = math.degrees(math.atan2(px - cx, cy - py))  # 0 at the top, clockwise
+        return abs(angle) >= gap_degrees / 2
+    return inside
+
+
+def disc(cx, cy, radius):
+    return lambda px, py: (px - cx) ** 2 + (py - cy) ** 2 <= radius * radius
+
+
+def arc(cx, cy, radius, width, start_degrees, end_degrees):
+    """Part of a circle's outline, clockwise from start to end (0 at the top)."""
+    import math
+
+    def inside(px, py):
+        d = ((px - cx) ** 2 + (py - cy) ** 2) ** 0.5
+        angle = math.degrees(math.atan2(px - cx, cy - py)) % 360
+        return abs(d - radius) <= width / 2 and (angle - start_degrees) % 360 <= (end_degrees - start_degrees) % 360
+    return inside
+
+
+def union(*shapes):
+    return lambda px, py: any(shape(px, py) for shape in shapes)
+
+
+def menu_icons():
+    outline = ring(10, 10, 8.4, 1.6)
+    return {
+        "about": union(outline, disc(10, 6.2, 1.3), stroke([(10, 9), (10, 14.5)], 2.0)),
+        "help": union(outline, arc(10, 7.9, 2.9, 1.8, 270, 150), stroke([(11.4, 10.4), (10, 11.6), (10, 12.2)], 1.8),
+                      disc(10, 14.9, 1.2)),
+        "minimize": union(outline, stroke([(6.4, 8.4), (10, 12), (13.6, 8.4)], 1.9)),
+        "exit": union(ring(10, 10.6, 7.6, 1.9, 80), stroke([(10, 1.6), (10, 9.4)], 1.9)),
+    }
+
+
+def draw_menu(folder):
+    picture, mask = menu_panel()
+    (folder / "menu_panel.png").write_bytes(png(32, 32, picture))
+    (folder / "menu_panel_mask.png").write_bytes(png(32, 32, mask))
+    tick = stroke([(3.6, 8.6), (6.6, 11.6), (12.6, 4.6)], 2.2)
+    (folder / "check.png").write_bytes(png(16, 16, solid(ACCENT)))
+    (folder / "check_mask.png").write_bytes(png(16, 16, mask_of(tick)))
+    for name, shape in menu_icons().items():
+        (folder / (name + ".png")).write_bytes(png(20, 20, solid(RED if name == "exit" else ACCENT)))
+        (folder / (name + "_mask.png")).write_bytes(png(20, 20, mask_of(shape)))
+
+
 def main():
     if any(arg in ("-h", "--help") for arg in sys.argv[1:]):
         sys.stdout.write(__doc__)
@@ -160,6 +268,7 @@ def main():
     (folder / "splash_logo.png").write_bytes(png(64, 64, logo))
     (folder / "title_bar.png").write_bytes(png(4, 24, title_bar))
     draw_controls(folder)
+    draw_menu(folder)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,10 @@
 // CONTROLS_TEST_SCREEN=rich shows the rich text screen instead: a bubble holding CONTROLS_TEST_TEXT
 // as rich text (links in the accent, smileys of "%app_path%/smiles"); it says "link at X Y" for the
 // centre of each link piece once laid out and "link TEXT" when a link is tapped.
+// CONTROLS_TEST_MENU_SKIN names a skin with the menu nodes: the ContextMenu key then opens a
+// popup menu (controls_menu.h, which lists its lines).
+#include "controls_menu.h"
+
 #include <toolkit/controls/vlist_element.h>
 #include <toolkit/rich/link_listener.h>
 #include <toolkit/rich/link_text_piece.h>
@@ -26,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -188,9 +193,19 @@ int main()
         screen = std::make_unique<RichScreen>(properties);
     else
         screen = std::make_unique<ControlsScreen>(properties, rows);
+    std::optional<controls_menu::ControlsMenu> menu;
+    if (std::string const menu_skin = environment("CONTROLS_TEST_MENU_SKIN"); !menu_skin.empty()) {
+        menu.emplace(application, menu_skin, say);
+        if (!menu->ok()) {
+            say("no skin " + menu_skin);
+            return 1;
+        }
+        application.set_delegate(&*menu);
+    }
     application.show_screen(*screen, false, true);
     say("ready");
     application.run();
+    application.set_delegate(nullptr);
     say("quit");
     return 0;
 }

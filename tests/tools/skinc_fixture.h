@@ -44,9 +44,9 @@ protected:
         write_png(name, width, height, std::vector<Rgba>(std::size_t(width * height), Rgba { 200, 100, 50, 255 }));
     }
 
-    // Compiles source text as Skins\NAME.xml into Skins\NAME.skin with its BMPs; the error text
-    // (empty on success).
-    std::string compile(std::string const& xml, std::string const& name = "test", bool program_profile = false)
+    // Compiles source text as Skins\NAME.xml into Skins\NAME.skin with its BMPs, checked against
+    // the profile of that name when one is given; the error text (empty on success).
+    std::string compile(std::string const& xml, std::string const& name = "test", std::string const& profile_name = "")
     {
         std::string const source_file = (folder / (name + ".xml")).string();
         std::ofstream(source_file) << xml;
@@ -55,7 +55,7 @@ protected:
         CompileResult result;
         std::string bytes;
         bool const ok = read_skin_source(source_file, source, error)
-            && (!program_profile || check_profile(source, *profile("program"), error)) && compile_skin(source, result, error)
+            && (profile_name.empty() || check_profile(source, *profile(profile_name), error)) && compile_skin(source, result, error)
             && write_skin(result.skin, source_file, bytes, error);
         if (!ok)
             return error.text();

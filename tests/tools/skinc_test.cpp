@@ -310,15 +310,45 @@ TEST_F(SkinCompilerTest, TheCommandLineRefusesWhatItDoesNotKnow)
              "  anchor: MIN_SIDE, BOTH_SIDE,", "  transition: scale,", "children nest at most 64 levels",
              "at most 100000 elements", "at most 4096 pixels on a side" })
         EXPECT_NE(schema.out.find(part), std::string::npos) << part;
-    EXPECT_EQ(test::run_program(device.root(), { PARVELA_SKINC, "--profile", "program", source, out }).code, 0);
+    EXPECT_EQ(test::run_program(device.root(), { PARVELA_SKINC, "--profile", "splash", source, out }).code, 0);
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(out) / "cli.skin"));
 }
 
-TEST_F(SkinCompilerTest, TheProgramProfileNeedsWhatTheProgramBinds)
+TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
 {
-    EXPECT_NE(compile("<skin><node name=\"FormMain\"/></skin>", "test", true).find("binds the node FormSplash"),
+    std::string const menus = R"(
+      <node name="FormSplash"/>
+      <node name="Menu"><node id="panel" visibility_animation="pop"><vlist id="vlist" highlight="x.png"/></node></node>
+      <node name="MenuElement"><text id="#text"/></node>
+      <node name="MenuElementRed"><node><text id="#text"/></node></node>
+      <node name="MenuElement4Buttons"><htable><button id="About"/><button id="Help"/><button id="Minimize"/>
+        <button id="Exit"/></htable></node>)";
+    write_solid_png("x.png", 4, 4);
+    EXPECT_EQ(compile("<skin><picture file=\"x.png\"/>" + menus + "</skin>", "test", "program"), "");
+    struct Case {
+        std::string from;
+        std::string to;
+        std::string error;
+    } const cases[] = {
+        { "<node name=\"FormSplash\"/>", "", "binds the node FormSplash, which the skin lacks" },
+        { " visibility_animation=\"pop\"", "", ":3: Menu's panel needs a visibility_animation" },
+        { " highlight=\"x.png\"", "", "Menu's vlist needs a highlight" },
+        { "<vlist id=\"vlist\"", "<node id=\"vlist\"", "Menu needs a child vlist with id vlist" },
+        { "<node><text id=\"#text\"/></node>", "", "MenuElementRed needs a child text with id #text" },
+        { "<button id=\"Exit\"/>", "", "MenuElement4Buttons needs a child button with id Exit" },
+    };
+    for (Case const& c : cases) {
+        std::string changed = menus;
+        changed.replace(changed.find(c.from), c.from.size(), c.to);
+        std::string const error = compile("<skin><picture file=\"x.png\"/>" + changed + "</skin>", "test", "program");
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    // The splash skin holds its one screen.
+    EXPECT_EQ(compile("<skin><node name=\"FormSplash\"/></skin>", "test", "splash"), "");
+    EXPECT_NE(compile("<skin><node name=\"FormSplash\"/></skin>", "test", "program").find("binds the node Menu"),
         std::string::npos);
-    EXPECT_EQ(compile("<skin><node name=\"FormSplash\"/></skin>", "test", true), "");
+    EXPECT_NE(compile("<skin><node name=\"Menu\"/></skin>", "test", "splash").find("binds the node FormSplash"),
+        std::string::npos);
     EXPECT_EQ(profile("none"), nullptr);
 }
 

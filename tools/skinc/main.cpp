@@ -13,7 +13,7 @@
 
 namespace {
 
-char const usage[] = R"(usage: skinc [--profile program] SOURCE.xml OUTPUT_FOLDER
+char const usage[] = R"(usage: skinc [--profile program|splash] SOURCE.xml OUTPUT_FOLDER
        skinc --schema
        skinc --help
 
@@ -50,7 +50,8 @@ A <template name="NAME"> directly inside <skin> holds one node, written once; <u
 use's attributes replace or join the template's, and its children follow the template's own.
 Templates are checked where they are written and must come before their uses.
 
---profile program checks that the skin has every node and child the program binds.
+--profile program checks that the skin has every node and child the program binds (with the keys
+those children need); --profile splash checks the splash skin's one screen.
 --schema prints every node type with its keys and their kinds, the keyword tables and the limits
 of what the reader takes.
 Errors name the source file and line.
@@ -92,7 +93,7 @@ int main(int argc, char** argv)
         return usage_error("give the source and the output folder");
     std::vector<skinc::ScreenRequirement> const* requirements = nullptr;
     if (!profile_name.empty() && !(requirements = skinc::profile(profile_name)))
-        return usage_error("no profile " + profile_name + " (the profile is program)");
+        return usage_error("no profile " + profile_name + " (the profiles are program and splash)");
 
     skinc::SkinSource source;
     skinc::SourceError error;

@@ -6,25 +6,38 @@ namespace {
 // Each screen adds its node and children here as it is built.
 std::vector<ScreenRequirement> const program_screens {
     { "FormSplash", {} },
+    { "Menu", { { "panel", "node", "visibility_animation" }, { "vlist", "vlist", "highlight" } } },
+    { "MenuElement", { { "#text", "text" } } },
+    { "MenuElementRed", { { "#text", "text" } } },
+    { "MenuElement4Buttons", { { "About", "button" }, { "Help", "button" }, { "Minimize", "button" }, { "Exit", "button" } } },
 };
 
-std::string attribute(SourceNode const& node, char const* name)
+// The splash skin holds the splash screen alone.
+std::vector<ScreenRequirement> const splash_screens {
+    { "FormSplash", {} },
+};
+
+SourceAttribute const* attribute(SourceNode const& node, char const* name)
 {
     for (auto const& a : node.attributes) {
         if (a.name == name)
-            return a.value;
+            return &a;
     }
-    return {};
+    return nullptr;
 }
 
-// Anywhere below the node, as the screens find their children.
-bool has_child(SourceNode const& node, RequiredChild const& wanted)
+// The first child anywhere below the node with the id and type, as the screens find their
+// children; null when none.
+SourceNode const* find_child(SourceNode const& node, RequiredChild const& wanted)
 {
     for (auto const& child : node.children) {
-        if ((attribute(child, "id") == wanted.id && child.type == wanted.type) || has_child(child, wanted))
-            return true;
+        SourceAttribute const* id = attribute(child, "id");
+        if (id && id->value == wanted.id && child.type == wanted.type)
+            return &child;
+        if (SourceNode const* found = find_child(child, wanted))
+            return found;
     }
-    return false;
+    return nullptr;
 }
 
 } // namespace
@@ -33,6 +46,8 @@ std::vector<ScreenRequirement> const* profile(std::string const& name)
 {
     if (name == "program")
         return &program_screens;
+    if (name == "splash")
+        return &splash_screens;
     return nullptr;
 }
 
@@ -49,9 +64,15 @@ bool check_profile(SkinSource const& source, std::vector<ScreenRequirement> cons
             return false;
         }
         for (auto const& child : screen.children) {
-            if (!has_child(*found, child)) {
+            SourceNode const* bound = find_child(*found, child);
+            if (!bound) {
                 error = { source.file, found->line,
                     std::string(screen.node) + " needs a child " + child.type + " with id " + child.id };
+                return false;
+            }
+            if (child.key && !attribute(*bound, child.key)) {
+                error = { source.file, bound->line,
+                    std::string(screen.node) + "'s " + child.id + " needs a " + child.key };
                 return false;
             }
         }

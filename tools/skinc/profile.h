@@ -12,6 +12,7 @@ namespace skinc {
 struct RequiredChild {
     char const* id;
     char const* type;
+    char const* key = nullptr; // a key the child must set, or none
 };
 
 struct ScreenRequirement {
@@ -19,7 +20,8 @@ struct ScreenRequirement {
     std::vector<RequiredChild> children;
 };
 
-// The requirements of the program's skins, or null for a profile of another name.
+// The requirements of a profile: "program" for the program's skins, "splash" for the splash
+// skin; null for a profile of another name.
 std::vector<ScreenRequirement> const* profile(std::string const& name);
 // False with the error at the skin's first line (or the node's) for the first requirement missed.
 bool check_profile(SkinSource const& source, std::vector<ScreenRequirement> const& requirements, SourceError& error);

@@ -2,20 +2,16 @@
 // the phone's default screen (480 x 640 at 192 dpi: skins doubled), its 1,000-row list flung with
 // `device drag`, stopped dead with `--hold`, and chosen from with `device tap`; adapters that reset
 // or delete the list when a row is chosen.
-#include "support/test_device.h"
+#include "controls_program.h"
 
 #include <device/window.h>
 #include <device/window_control.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
-#include <thread>
 
 namespace {
 
@@ -23,80 +19,9 @@ namespace {
 constexpr int list_top = 48;
 constexpr int row_height = 60;
 
-class ControlsProgramTest : public test::DeviceTest {
+class ControlsProgramTest : public controls_program::ControlsProgramFixture {
 protected:
-    ControlsProgramTest()
-    {
-        events = device.root() + "/events.txt";
-        setenv("CONTROLS_TEST_EVENTS", events.c_str(), 1);
-        setenv("CONTROLS_TEST_SKIN", "\\Skins\\controls_skin.skin", 1);
-        std::filesystem::create_directories(device.host(u"\\Windows"));
-        std::filesystem::create_directories(device.host(u"\\Skins"));
-        for (auto const& entry : std::filesystem::directory_iterator(PARVELA_CONTROLS_SKIN_DIR)) {
-            if (entry.is_regular_file())
-                std::filesystem::copy_file(entry.path(), device.host(u"\\Skins") + "/" + entry.path().filename().string());
-        }
-        std::filesystem::create_symlink(PARVELA_CONTROLS_TEST_APP, device.host(u"\\Windows\\controlstest.exe"));
-    }
-    ~ControlsProgramTest() override
-    {
-        if (HWND window = FindWindowW(u"DravellClass_ControlsTest", nullptr))
-            PostMessageW(window, WM_CLOSE, 0, 0);
-        if (launched)
-            wait_for("quit");
-        for (char const* name : { "CONTROLS_TEST_EVENTS", "CONTROLS_TEST_SKIN", "CONTROLS_TEST_CHOOSE" })
-            unsetenv(name);
-    }
-
-    int tool(std::vector<std::string> const& args)
-    {
-        std::string out;
-        return test::run_tool(device.root(), args, &out);
-    }
-    bool wait_for(std::string const& line, int tries = 1000) { return test::wait_for_line(events, line, tries); }
-    // The first line from the `from`-th on that matches the pattern, waited for; its groups.
-    std::smatch wait_for_match(std::string const& pattern, std::size_t& from)
-    {
-        std::regex const wanted(pattern);
-        for (int i = 0; i < 1000; ++i) {
-            std::ifstream in(events);
-            std::vector<std::string> lines;
-            for (std::string line; std::getline(in, line);)
-                lines.push_back(line);
-            for (std::size_t k = from; k < lines.size(); ++k) {
-                m_matched = lines[k];
-                std::smatch match;
-                if (std::regex_match(m_matched, match, wanted)) {
-                    from = k + 1;
-                    return match;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ADD_FAILURE() << "no line " << pattern;
-        return {};
-    }
-    void screenshot(std::string const& name)
-    {
-        std::string const path = device.root() + "/" + name + ".png";
-        EXPECT_EQ(tool({ "screenshot", path }), 0);
-        if (char const* keep = std::getenv("CONTROLS_TEST_KEEP_SCREENSHOTS"))
-            std::filesystem::copy_file(path, std::string(keep) + "/" + name + ".png",
-                std::filesystem::copy_options::overwrite_existing);
-    }
-    void launch()
-    {
-        launched = true;
-        ASSERT_EQ(tool({ "launch", "\\Windows\\controlstest.exe" }), 0);
-        ASSERT_TRUE(wait_for("ready"));
-    }
     static std::string tap_y(int row) { return std::to_string(list_top + row_height * row + row_height / 2); }
-
-    std::string events;
-    bool launched = false;
-
-private:
-    std::string m_matched; // the line the last match's groups point into
 };
 
 TEST_F(ControlsProgramTest, TheListFlingsStopsDeadUnderAHeldPenAndChoosesATappedRow)
