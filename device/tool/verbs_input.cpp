@@ -69,11 +69,12 @@ public:
 
     // The end of a gesture: a message sent after the posted ones is answered once the window's
     // process has queued everything this tool posted, so the next gesture comes after them.
+    // The program has queued the whole gesture once it answers a message sent after it; one that
+    // does not answer within 10 s counts as gone.
     static bool finish(HWND window)
     {
-        SetLastError(0);
-        SendMessageW(window, WM_NULL, 0, 0);
-        return GetLastError() == 0;
+        DWORD_PTR result = 0;
+        return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &result) != 0;
     }
 
 private:
@@ -98,7 +99,7 @@ int tap(Args const& args)
         return failure(k_pen_busy);
     if (!send_pen(window, PenAction::down, int(xy[0]), int(xy[1])) || !send_pen(window, PenAction::up, int(xy[0]), int(xy[1]))
         || !Pen::finish(window))
-        return failure("the program window went away");
+        return failure("the program window went away or does not answer");
     std::printf("tapped %ld %ld\n", xy[0], xy[1]);
     return 0;
 }
@@ -149,7 +150,7 @@ int drag(Args const& args)
         Sleep(DWORD(hold));
     sent = sent && send_pen(window, PenAction::up, int(v[2]), int(v[3])) && Pen::finish(window);
     if (!sent)
-        return failure("the program window went away");
+        return failure("the program window went away or does not answer");
     std::printf("dragged %ld %ld %ld %ld\n", v[0], v[1], v[2], v[3]);
     return 0;
 }
