@@ -144,4 +144,12 @@ void post_front_locked(ThreadQueue& queue, MSG const& msg);
 // held; the window is going away.
 void forget_window_locked(ThreadQueue& queue, HWND window);
 
+// The screen position of the window's top-left corner (the lock held).
+POINT screen_origin_locked(HWND window);
+
+// The Edit control's procedure (the system class "Edit", registered on its first use), and
+// whether the window is an Edit box of this process (the lock held).
+LRESULT edit_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+bool is_edit_locked(Window const& window);
+
 } // namespace device::detail

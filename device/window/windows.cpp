@@ -30,6 +30,24 @@ DirectoryEntry entry_of(Window const& window)
     return entry;
 }
 
+std::shared_ptr<WindowClass const> edit_class()
+{
+    auto made = std::make_shared<WindowClass>();
+    made->name = u"Edit";
+    made->folded = fold(made->name);
+    made->procedure = edit_procedure;
+    return made;
+}
+
+// An Edit box of this process: its text is what GetWindowTextW reads.
+bool is_local_edit(HWND handle)
+{
+    auto& state = window_state();
+    std::lock_guard<std::mutex> held(state.lock);
+    auto window = find_window_locked(handle);
+    return window && is_edit_locked(*window);
+}
+
 int copy_text(std::u16string const& text, LPWSTR out, int chars)
 {
     if (!out || chars <= 0)
@@ -115,6 +133,8 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD st
         auto& state = window_state();
         std::lock_guard<std::mutex> held(state.lock);
         auto found = state.classes.find(fold(class_name));
+        if (found == state.classes.end() && fold(class_name) == fold(u"Edit"))
+            found = state.classes.emplace(fold(u"Edit"), edit_class()).first;
         if (found == state.classes.end())
             return SetLastError(ERROR_CANNOT_FIND_WND_CLASS), nullptr;
         window->window_class = found->second;
@@ -192,7 +212,11 @@ BOOL DestroyWindow(HWND handle)
         window->destroyed = true;
         state.windows.erase(handle_value(handle));
         if (auto queue = find_queue_locked(window->thread_id)) {
+            bool had_focus = queue->focus == handle;
             forget_window_locked(*queue, handle);
+            // The focus goes back to the parent when it is still there.
+            if (had_focus && window->parent && find_window_locked(window->parent))
+                queue->focus = window->parent;
             auto& posted = queue->posted;
             posted.erase(std::remove_if(posted.begin(), posted.end(), [&](MSG const& m) { return m.hwnd == handle; }), posted.end());
             auto& timers = queue->timers;
@@ -289,12 +313,24 @@ int GetClassNameW(HWND handle, LPWSTR name, int chars)
 
 int GetWindowTextW(HWND handle, LPWSTR text, int chars)
 {
+    if (is_local_edit(handle))
+        return text && chars > 0 ? int(SendMessageW(handle, WM_GETTEXT, WPARAM(chars), reinterpret_cast<LPARAM>(text))) : 0;
     DirectoryEntry entry;
     return describe(handle, entry) ? copy_text(entry.title, text, chars) : 0;
 }
 
+int GetWindowTextLengthW(HWND handle)
+{
+    if (is_local_edit(handle))
+        return int(SendMessageW(handle, WM_GETTEXTLENGTH, 0, 0));
+    DirectoryEntry entry;
+    return describe(handle, entry) ? int(entry.title.size()) : 0;
+}
+
 BOOL SetWindowTextW(HWND handle, LPCWSTR text)
 {
+    if (is_local_edit(handle))
+        return SendMessageW(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
     {
         auto& state = window_state();
         std::lock_guard<std::mutex> held(state.lock);
