@@ -273,5 +273,17 @@ TEST_F(EditControlTest, ASipPrefSiblingRaisesThePanelAndLowersItAfterADelay)
     EXPECT_FALSE(sip_up());
 }
 
+TEST_F(EditControlTest, ThePanelIsThePhonesAndTheToolPressesItsButton)
+{
+    ASSERT_EQ(run_tool(device.root(), { "sip", "up" }), 0);
+    EXPECT_TRUE(sip_up()); // raised by another process
+    MSG msg {};
+    EXPECT_TRUE(PeekMessageW(&msg, parent, WM_SETTINGCHANGE, WM_SETTINGCHANGE, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, WPARAM(SPI_SETSIPINFO));
+    ASSERT_EQ(run_tool(device.root(), { "sip", "down" }), 0);
+    EXPECT_FALSE(sip_up());
+    EXPECT_NE(run_tool(device.root(), { "sip", "sideways" }), 0);
+}
+
 } // namespace
 } // namespace test
