@@ -4,6 +4,7 @@
 
 #include <device/aygshell.h>
 #include <device/control.h>
+#include <device/display.h>
 #include <device/gdi.h>
 #include <device/window.h>
 #include <device/window_control.h>
@@ -243,6 +244,18 @@ TEST_F(EditControlTest, ItPaintsWithTheParentsBrushAndColours)
     // The box lies at (10, 60) on the screen; its text is centred in its 20 rows.
     EXPECT_EQ(at(10 + 90, 60 + 2), blue);
     EXPECT_EQ(at(10 + margin + 2, 60 + 10), red);
+    // The parent draws black over its whole client area: the box comes back over it.
+    auto black = create_gdi_pixel_buffer(240, 300);
+    ASSERT_TRUE(black);
+    HDC dc = GetDC(parent);
+    BitBlt(dc, 0, 0, 240, 300, black->dc(), 0, 0, SRCCOPY);
+    ReleaseDC(parent, dc);
+    frame = device::last_presented_frame();
+    EXPECT_EQ(at(10 + 90, 60 + 2), 0);
+    pump();
+    frame = device::last_presented_frame();
+    EXPECT_EQ(at(10 + 90, 60 + 2), blue);
+    EXPECT_EQ(at(5, 30), 0);
 }
 
 TEST_F(EditControlTest, ASipPrefSiblingRaisesThePanelAndLowersItAfterADelay)
