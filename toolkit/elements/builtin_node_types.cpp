@@ -1,5 +1,7 @@
 #include <toolkit/elements/builtin_node_types.h>
 
+#include <toolkit/elements/edit_element.h>
+#include <toolkit/elements/label_edit_element.h>
 #include <toolkit/elements/text_element.h>
 #include <toolkit/skin/node_registry.h>
 #include <toolkit/skin/node_types.h>
@@ -20,6 +22,8 @@ struct BuiltinType {
 BuiltinType const builtin_types[] = {
     { node_type_node, &create_plain_element },
     { node_type_text, &TextElement::create },
+    { node_type_edit, &EditElement::create },
+    { node_type_label_edit, &LabelEditElement::create },
 };
 
 void unregister_first(std::size_t count)

@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include <toolkit/elements/alignment.h>
+#include <toolkit/elements/edit_keys.h>
 #include <toolkit/elements/text_keys.h>
 #include <toolkit/graphics/screen_transition.h>
 #include <toolkit/skin/element_keys.h>
@@ -66,6 +67,8 @@ std::map<std::string, std::vector<KeySpec>> const& schema()
     static std::map<std::string, std::vector<KeySpec>> const types {
         { narrow(node_type_node), keys(element_keys::all) },
         { narrow(node_type_text), keys(element_keys::all, text_keys::all) },
+        { narrow(node_type_edit), keys(element_keys::all, text_keys::all, edit_keys::all) },
+        { narrow(node_type_label_edit), keys(element_keys::all, label_edit_keys::all) },
     };
     return types;
 }
