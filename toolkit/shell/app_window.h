@@ -147,6 +147,9 @@ private:
     HWND m_sip_pref_window { nullptr };
     HBRUSH m_edit_brush { nullptr };
     EditElement* m_focused_edit { nullptr };
+    // The box's text without "\r" as the host last read or wrote it: every change of the box
+    // comes through its notice first, so a re-sync compares with this instead of asking the box.
+    std::u16string m_edit_text;
     bool m_inactive { false };
     bool m_idle { false };
     POINT m_button_up_point { 0, 0 };

@@ -136,6 +136,7 @@ void AppWindow::open_edit_box(EditElement& element, bool create_window)
         element.height(), m_main_window, nullptr, m_instance, nullptr);
     if (!m_edit_window)
         return; // the element keeps the focus; nothing is typed
+    m_edit_text.clear();
     SHInitExtraControls();
     m_sip_pref_window = CreateWindowExW(0, u"SIPPREF", u"", WS_CHILD, 0, 0, 0, 0, m_main_window, nullptr, m_instance, nullptr);
     SetFocus(m_edit_window);
@@ -153,19 +154,21 @@ void AppWindow::sync_edit_box(EditElement& element, EditElement* previous)
     if (corner.x != element.x() || corner.y != element.y() || rect.right - rect.left != element.width()
         || rect.bottom - rect.top != element.height())
         MoveWindow(m_edit_window, element.x(), element.y(), element.width(), element.height(), TRUE);
-    std::u16string const boxed = with_returns(text);
-    if (get_edit_text() != text) {
+    if (m_edit_text != text) {
+        std::u16string const boxed = with_returns(text);
         SendMessageW(m_edit_window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(boxed.c_str()));
         put_caret(m_edit_window, boxed.size());
+        m_edit_text = text;
     }
     m_focused_edit = &element;
     if (&element == previous)
         return;
+    std::size_t const end = std::size_t(std::max(GetWindowTextLengthW(m_edit_window), 0));
     if (m_edit_brush)
         DeleteObject(m_edit_brush);
     Colour const background = element.background_color();
     m_edit_brush = CreateSolidBrush(RGB(background.r, background.g, background.b));
-    put_caret(m_edit_window, boxed.size());
+    put_caret(m_edit_window, end);
     SendMessageW(m_edit_window, EM_SETPASSWORDCHAR, 0, 0);
     InvalidateRect(m_edit_window, nullptr, FALSE);
 }
@@ -184,6 +187,7 @@ void AppWindow::on_edit_change()
     EditElement& element = *m_focused_edit;
     std::u16string const raw = raw_text(m_edit_window);
     std::u16string text = without_returns(raw);
+    m_edit_text = text;
     if (element.capitalize()) {
         DWORD start = 0, end = 0;
         SendMessageW(m_edit_window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
@@ -202,6 +206,7 @@ void AppWindow::on_edit_change()
                 m_focused_edit = nullptr; // the box's notice of this write is ours
                 SendMessageW(m_edit_window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(boxed.c_str()));
                 put_caret(m_edit_window, boxed.size());
+                m_edit_text = text;
                 m_focused_edit = &element;
             }
         }
