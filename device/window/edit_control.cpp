@@ -271,6 +271,7 @@ void fill(PixelBuffer& buffer, int left, int top, int right, int bottom, std::ui
 
 void paint(HWND window, EditBox& box)
 {
+    publish_edit_state(window, box.text, DWORD(std::min(box.anchor, box.caret)), DWORD(std::max(box.anchor, box.caret)));
     PAINTSTRUCT paint_info {};
     HDC target = BeginPaint(window, &paint_info);
     if (!target)
@@ -426,6 +427,7 @@ LRESULT edit_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         on_press(window, *box, std::int16_t(LOWORD(std::uintptr_t(lparam))), std::int16_t(HIWORD(std::uintptr_t(lparam))));
         return 0;
     case WM_SETFOCUS:
+        publish_edit_state(window, box->text, DWORD(std::min(box->anchor, box->caret)), DWORD(std::max(box->anchor, box->caret)));
         InvalidateRect(window, nullptr, FALSE);
         sip_pref_focus_changed(window, true);
         return 0;

@@ -84,6 +84,7 @@ BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint)
         return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
     bool moved = false;
     bool sized = false;
+    bool focused = false;
     {
         auto& state = window_state();
         std::lock_guard<std::mutex> held(state.lock);
@@ -96,7 +97,10 @@ BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint)
         moved = old.left != x || old.top != y;
         sized = old.right - old.left != width || old.bottom - old.top != height;
         window->rect = RECT { x, y, x + width, y + height };
+        focused = window->has_focus;
     }
+    if (focused && (moved || sized))
+        publish(handle);
     if (moved)
         call_procedure(handle, WM_MOVE, 0, MAKELPARAM(WORD(x), WORD(y)));
     if (sized)

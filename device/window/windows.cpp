@@ -27,6 +27,15 @@ DirectoryEntry entry_of(Window const& window)
     entry.style = window.style;
     entry.class_name = window.window_class->name;
     entry.title = window.title;
+    if (window.has_focus) {
+        entry.focus = true;
+        POINT origin = screen_origin_locked(window.handle);
+        entry.screen_rect = RECT { origin.x, origin.y, origin.x + window.rect.right - window.rect.left,
+            origin.y + window.rect.bottom - window.rect.top };
+        entry.focus_text = is_edit_locked(window) ? window.edit_text : window.title;
+        entry.selection_start = window.selection_start;
+        entry.selection_end = window.selection_end;
+    }
     return entry;
 }
 
@@ -74,6 +83,40 @@ void publish(HWND handle)
         entry = entry_of(*window);
     }
     directory_write(entry);
+}
+
+void publish_focus(HWND old_focus, HWND new_focus)
+{
+    {
+        auto& state = window_state();
+        std::lock_guard<std::mutex> held(state.lock);
+        if (auto window = find_window_locked(old_focus))
+            window->has_focus = false;
+        if (auto window = find_window_locked(new_focus))
+            window->has_focus = true;
+    }
+    if (old_focus)
+        publish(old_focus);
+    if (new_focus)
+        publish(new_focus);
+}
+
+void publish_edit_state(HWND edit, std::u16string const& text, DWORD start, DWORD end)
+{
+    {
+        auto& state = window_state();
+        std::lock_guard<std::mutex> held(state.lock);
+        auto window = find_window_locked(edit);
+        if (!window)
+            return;
+        bool changed = window->edit_text != text || window->selection_start != start || window->selection_end != end;
+        window->edit_text = text;
+        window->selection_start = start;
+        window->selection_end = end;
+        if (!changed || !window->has_focus)
+            return;
+    }
+    publish(edit);
 }
 
 } // namespace device::detail
@@ -201,6 +244,7 @@ BOOL DestroyWindow(HWND handle)
     }
     // The window first, then its children, each while it still exists.
     call_procedure(handle, WM_DESTROY, 0, 0);
+    HWND focus_to_parent = nullptr;
     for (HWND child : children)
         DestroyWindow(child);
     {
@@ -215,8 +259,13 @@ BOOL DestroyWindow(HWND handle)
             bool had_focus = queue->focus == handle;
             forget_window_locked(*queue, handle);
             // The focus goes back to the parent when it is still there.
-            if (had_focus && window->parent && find_window_locked(window->parent))
-                queue->focus = window->parent;
+            if (had_focus && window->parent) {
+                if (auto parent = find_window_locked(window->parent)) {
+                    queue->focus = window->parent;
+                    parent->has_focus = true;
+                    focus_to_parent = window->parent;
+                }
+            }
             auto& posted = queue->posted;
             posted.erase(std::remove_if(posted.begin(), posted.end(), [&](MSG const& m) { return m.hwnd == handle; }), posted.end());
             auto& timers = queue->timers;
@@ -224,6 +273,8 @@ BOOL DestroyWindow(HWND handle)
         }
     }
     directory_remove(handle_value(handle));
+    if (focus_to_parent)
+        publish(focus_to_parent);
     return TRUE;
 }
 

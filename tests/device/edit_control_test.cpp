@@ -298,5 +298,21 @@ TEST_F(EditControlTest, ThePanelIsThePhonesAndTheToolPressesItsButton)
     EXPECT_NE(run_tool(device.root(), { "sip", "sideways" }), 0);
 }
 
+TEST_F(EditControlTest, TheFocusVerbReadsTheFocusWindowFromTheDirectory)
+{
+    HWND edit = make_edit(ES_MULTILINE | ES_AUTOVSCROLL, 100, 40, 10, 40);
+    SetWindowTextW(edit, u"a\\b\r\nc");
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 1, 3);
+    UpdateWindow(edit); // published as it paints
+    std::string out;
+    ASSERT_EQ(run_tool(device.root(), { "focus" }, &out), 0);
+    EXPECT_EQ(out, "class Edit\nrect 10 60 110 100\ntext a\\\\b\\r\\nc\nselection 1 3\n");
+    MoveWindow(edit, 0, 0, 50, 20, FALSE);
+    SetFocus(parent);
+    ASSERT_EQ(run_tool(device.root(), { "focus" }, &out), 0);
+    EXPECT_EQ(out, "class EditParent\nrect 0 20 240 320\ntext \nselection 0 0\n");
+}
+
 } // namespace
 } // namespace test
