@@ -292,7 +292,7 @@ void paint(HWND window, EditBox& box)
         auto shown = shown_text(box);
         int height = measurer.line_height();
         int offset = box.multi_line ? 0 : -box.scroll_x;
-        int top = box.multi_line ? 0 : std::max(0, (int(client.bottom) - height) / 2);
+        int top = 1; // the text's first line at the top, as a tall single-line box has it too
         for (std::size_t i = box.top_line; i < lines.size() && top < client.bottom; ++i, top += height) {
             auto const& line = lines[i];
             RECT place { margin + offset, top, client.right - margin, top + height };

@@ -241,7 +241,7 @@ TEST_F(EditControlTest, ItPaintsWithTheParentsBrushAndColours)
     ASSERT_GE(frame.height, 80);
     auto at = [&](int x, int y) { return frame.pixels[std::size_t(y) * std::size_t(frame.width) + std::size_t(x)]; };
     std::uint16_t const blue = 0x001F, red = 0xF800;
-    // The box lies at (10, 60) on the screen; its text is centred in its 20 rows.
+    // The box lies at (10, 60) on the screen; its text begins a row below its top.
     EXPECT_EQ(at(10 + 90, 60 + 2), blue);
     EXPECT_EQ(at(10 + margin + 2, 60 + 10), red);
     // The parent draws black over its whole client area: the box comes back over it.
