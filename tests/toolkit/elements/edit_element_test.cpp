@@ -312,6 +312,28 @@ TEST_F(EditElementTest, TheLabelEditShowsItsHintWhileEmptyAndItsClearButtonOther
     EXPECT_EQ(listener.texts, (std::vector<std::u16string> { u"x", u"" }));
 }
 
+TEST_F(EditElementTest, LongTextsOddUnitsAndAFieldPartlyOffScreenStayDefined)
+{
+    show();
+    form->place_x(-100, 240); // the fields begin left of the screen
+    EditElement& plain = edit(u"plain");
+    press(plain);
+    EXPECT_EQ(box_rect().left, plain.x());
+    EXPECT_LT(plain.x(), 0);
+    std::u16string const long_text(100000, u'x');
+    plain.set_text(long_text);
+    EXPECT_EQ(GetWindowTextLengthW(box()), 100000);
+    EXPECT_EQ(caret(), 100000u);
+    type(u"y");
+    EXPECT_EQ(plain.text().size(), 100001u);
+    std::u16string const odd { u'a', char16_t(0xD800), u'b', char16_t(0xDC00) };
+    plain.set_text(odd);
+    type(u"\x01\x1F"); // controls type nothing
+    EXPECT_EQ(plain.text(), odd);
+    type(u"\b\b");
+    EXPECT_EQ(plain.text(), u"a\xD800") << "a lone surrogate goes one unit at a time";
+}
+
 TEST_F(EditElementTest, ALabelEditWithoutItsEditOrHintIsASkinError)
 {
     for (std::u16string missing : { u"#edit", u"#text" }) {
