@@ -2,13 +2,14 @@
 //   frame_idle: AppWindow::tick_frame with nothing dirty over a 100-element form, against a loop
 //     calling a virtual no-op tick on the same 100 elements plus GetTickCount;
 //   frame_popup: one painted 480 × 640 frame under a popup at dim level 192 (the screen below a
-//     form of solid-colour elements and one nine-patch, drawn by small elements of this file, as
-//     the skin's colour element type does not exist yet), against pixman copying the stored
-//     picture and darkening it as an OVER of solid black;
+//     form of a test skin's "color" elements and one nine-patch "image"), against pixman copying
+//     the stored picture and darkening it as an OVER of solid black;
 //   handover: show_running_instance_open_bracket("message") against a running copy in another
 //     process, against bare CreateMutexW, WaitForSingleObject, EnumWindows and SendMessageW of the
 //     same 14 bytes.
 #include "bench_device.h"
+#include "bench_skin.h"
+#include "bench_process.h"
 #include "compare.h"
 #include "graphics_bench.h"
 
@@ -21,19 +22,11 @@
 
 #include <device/sync.h>
 #include <device/time.h>
-#include <device/window_control.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace {
 
@@ -41,35 +34,30 @@ using namespace gfx_bench;
 
 constexpr int element_count = 100;
 
-class SolidElement : public Element {
-public:
-    explicit SolidElement(Pixel colour)
-        : m_colour(colour)
-    {
-    }
-    void paint(RenderSurface& surface, Point origin) override { surface.fill(origin, size(), SolidFillOp(m_colour)); }
-
-private:
-    Pixel m_colour;
-};
-
-// A nine-patch of a 24 × 24 picture (borders of 8) over the element's rectangle.
-class NinePatchElement : public Element {
-public:
-    NinePatchElement()
-        : m_source(create_pixel_buffer(24, 24))
-    {
-        fill_pattern(*m_source, 5, false);
-    }
-    void paint(RenderSurface& surface, Point origin) override
-    {
-        draw_nine_patch(*m_source, surface, origin, size(), { { 0, 0 }, { 8, 8 }, { 16, 16 }, { 24, 24 } }, 0,
-            CopySpanOp());
-    }
-
-private:
-    std::unique_ptr<PixelBuffer> m_source;
-};
+// The painted form's skin: "color" elements and, at 55, an "image" of a 24 × 24 picture with
+// borders of 8. Loaded onto the run's phone, which must be there.
+std::unique_ptr<PropertiesImpl> load_painted_skin()
+{
+    return [] {
+        skin_test::SkinSpec spec;
+        spec.pictures.push_back(u"bench_patch");
+        bench::BenchNode form(spec, u"node");
+        for (int i = 0; i < element_count; ++i) {
+            if (i == 55) {
+                form.child(bench::BenchNode(spec, u"image").picture(u"src", 0, 24, 24, 8));
+                continue;
+            }
+            form.child(bench::BenchNode(spec, u"color").colour(u"color", std::uint8_t(i * 37), std::uint8_t(i * 11), 128));
+        }
+        spec.nodes.push_back({ u"BenchForm", form.sorted() });
+        auto patch = create_pixel_buffer(24, 24);
+        fill_pattern(*patch, 5, false);
+        bench::BenchPicture rows(24, std::vector<std::uint16_t>(24, 0));
+        for (int y = 0; y < 24; ++y)
+            std::copy(pixel_row(*patch, y), pixel_row(*patch, y) + 24, rows[std::size_t(y)].begin());
+        return bench::load_bench_skin(u"bench_form", spec, { rows });
+    }();
+}
 
 // A form whose children are laid out in a grid over the screen.
 class GridForm : public Form {
@@ -87,48 +75,40 @@ public:
     }
 };
 
-std::unique_ptr<GridForm> make_form(bool painted)
+// Bound to the skin when one is given, else of plain elements.
+std::unique_ptr<GridForm> make_form(PropertiesImpl const* skin)
 {
     auto form = std::make_unique<GridForm>();
-    for (int i = 0; i < element_count; ++i) {
-        std::unique_ptr<Element> child;
-        if (!painted)
-            child = std::make_unique<Element>();
-        else if (i == 55)
-            child = std::make_unique<NinePatchElement>();
-        else
-            child = std::make_unique<SolidElement>(rgb_pixel(std::uint8_t(i * 37), std::uint8_t(i * 11), 128));
-        form->insert_child(std::move(child), std::size_t(i), nullptr, nullptr, u"node");
+    if (skin) {
+        form->bind_to_node(*skin, u"BenchForm");
+        return form;
     }
+    for (int i = 0; i < element_count; ++i)
+        form->insert_child(std::make_unique<Element>(), std::size_t(i), nullptr, nullptr, u"node");
     return form;
 }
 
-// One application at a time in the benchmark process; its windows go with it.
+// The application on the run's own phone; its windows go with the phone.
 class BenchApplication {
 public:
     BenchApplication()
     {
-        bench::device_root();
         m_app.emplace(u"Bench");
         m_app->use_gdi_display(false);
         m_app->use_direct_display(0);
-    }
-    ~BenchApplication()
-    {
-        m_app.reset();
-        device::destroy_process_windows();
     }
     Application& operator*() { return *m_app; }
     Application* operator->() { return &*m_app; }
 
 private:
+    bench::BenchPhone m_phone;
     std::optional<Application> m_app;
 };
 
 void ours_frame_idle(benchmark::State& state)
 {
     BenchApplication app;
-    auto form = make_form(false);
+    auto form = make_form(nullptr);
     app->show_screen(*form, false, false);
     AppWindow& host = app->window();
     for (int i = 0; i < 3; ++i) {
@@ -144,7 +124,7 @@ void ours_frame_idle(benchmark::State& state)
 
 void reference_frame_idle(benchmark::State& state)
 {
-    auto form = make_form(false);
+    auto form = make_form(nullptr);
     std::vector<Element*> elements;
     for (std::size_t i = 0; i < form->child_count(); ++i)
         elements.push_back(form->child(i));
@@ -173,7 +153,12 @@ public:
 void ours_frame_popup(benchmark::State& state)
 {
     BenchApplication app;
-    auto form = make_form(true);
+    auto const skin = load_painted_skin();
+    auto form = make_form(skin.get());
+    if (form->child_count() != std::size_t(element_count)) {
+        state.SkipWithError("the form's skin did not bind");
+        return;
+    }
     PopupBox popup;
     app->show_screen(*form, false, false);
     app->show_screen(popup, true, false);
@@ -217,38 +202,14 @@ bench::Comparison frame_popup("frame_popup", ours_frame_popup, pixman_frame_popu
 
 #endif
 
-// A running copy of the program "BenchCopy" (bench/programs/running_copy.cpp).
+// A running copy of the program "BenchCopy" (bench/programs/running_copy.cpp) on the run's own
+// phone, closed with the run.
 class RunningCopy {
 public:
-    static RunningCopy& instance()
-    {
-        static RunningCopy copy;
-        return copy;
-    }
-    ~RunningCopy()
-    {
-        if (m_window)
-            PostMessageW(m_window, WM_CLOSE, 0, 0);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-    }
-    HWND window() const { return m_window; }
-
-private:
     RunningCopy()
+        : m_process(PARVELA_BENCH_RUNNING_COPY)
     {
-        std::string root = "DEVICE_ROOT=" + bench::device_root();
-        std::vector<char*> env;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "DEVICE_ROOT=", 12) != 0)
-                env.push_back(*e);
-        env.push_back(root.data());
-        env.push_back(nullptr);
-        std::string program = PARVELA_BENCH_RUNNING_COPY;
-        char* argv[] = { program.data(), nullptr };
-        if (::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, env.data()) != 0)
-            throw std::runtime_error("cannot start the running copy");
-        for (int i = 0; i < 2000 && !m_window; ++i) {
+        for (int i = 0; i < 2000 && !m_window && m_process.running(); ++i) {
             m_window = FindWindowW(u"DravellClass_BenchCopy", nullptr);
             if (!m_window)
                 Sleep(5);
@@ -256,14 +217,23 @@ private:
         if (!m_window)
             throw std::runtime_error("the running copy made no window");
     }
+    ~RunningCopy()
+    {
+        if (m_window)
+            PostMessageW(m_window, WM_CLOSE, 0, 0);
+    }
+    RunningCopy(RunningCopy const&) = delete;
+    RunningCopy& operator=(RunningCopy const&) = delete;
 
-    pid_t m_pid = -1;
+private:
+    bench::BenchPhone m_phone;
+    bench::PhoneProcess m_process;
     HWND m_window = nullptr;
 };
 
 void ours_handover(benchmark::State& state)
 {
-    RunningCopy::instance();
+    RunningCopy copy;
     for (auto _ : state) {
         if (!show_running_instance_open_bracket(u"message", u"BenchCopy"))
             state.SkipWithError("no running copy found");
@@ -292,7 +262,7 @@ BOOL find_and_send(HWND window, LPARAM parameter)
 
 void reference_handover(benchmark::State& state)
 {
-    RunningCopy::instance();
+    RunningCopy copy;
     for (auto _ : state) {
         HANDLE mutex = CreateMutexW(nullptr, FALSE, u"DravellClass_BenchCopy");
         WaitForSingleObject(mutex, INFINITE);

@@ -1,4 +1,5 @@
 // system/device.conf: key=value lines, re-read when the file changes (another process may write it).
+#include "config_checks.h"
 #include "state.h"
 
 #include <device/control.h>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,8 @@ struct ConfigCache {
     std::chrono::steady_clock::time_point checked;
     // Replaced whole on a change, so a reader's snapshot stays as it was.
     std::shared_ptr<detail::ConfigValues const> values = std::make_shared<detail::ConfigValues const>();
+    // The lines refused in the last read, each with what was wrong.
+    std::shared_ptr<std::vector<std::string> const> problems = std::make_shared<std::vector<std::string> const>();
 };
 
 // How long a read of the file stays current. Changes made in this process are seen at once;
@@ -87,18 +91,31 @@ std::string trim(const std::string& text)
     return text.substr(begin, end - begin + 1);
 }
 
-std::map<std::string, std::string> parse(std::istream& in)
+// The key=value lines; with `problems`, a value the device cannot take is left out and named
+// there with its line ("device.conf line 2: screen_height=-5 takes a whole number from 1 to 4096").
+std::map<std::string, std::string> parse(std::istream& in, std::vector<std::string>* problems = nullptr)
 {
     std::map<std::string, std::string> values;
     std::string line;
-    while (std::getline(in, line)) {
+    for (int number = 1; std::getline(in, line); ++number) {
         auto t = trim(line);
         if (t.empty() || t[0] == '#')
             continue;
         auto eq = t.find('=');
         if (eq == std::string::npos)
             continue;
-        values[trim(t.substr(0, eq))] = trim(t.substr(eq + 1));
+        auto key = trim(t.substr(0, eq));
+        auto value = trim(t.substr(eq + 1));
+        if (problems) {
+            auto problem = detail::config_value_problem(key, value);
+            if (!problem.empty()) {
+                problems->push_back("device.conf line " + std::to_string(number) + ": " + key + "=" + value + " "
+                    + problem);
+                values.erase(key);
+                continue;
+            }
+        }
+        values[key] = value;
     }
     return values;
 }
@@ -116,11 +133,13 @@ void refresh(ConfigCache& c)
         return;
     c.stamp = stamp;
     detail::ConfigValues values;
+    std::vector<std::string> problems;
     if (stamp.size >= 0) {
         std::ifstream in(stamp.path);
-        values = parse(in);
+        values = parse(in, &problems);
     }
     c.values = std::make_shared<detail::ConfigValues const>(std::move(values));
+    c.problems = std::make_shared<std::vector<std::string> const>(std::move(problems));
 }
 
 } // namespace
@@ -128,6 +147,14 @@ void refresh(ConfigCache& c)
 std::string config(const std::string& key, const std::string& fallback)
 {
     return detail::config_text(*detail::config_snapshot(), key, fallback);
+}
+
+std::vector<std::string> config_problems()
+{
+    auto& c = cache();
+    std::lock_guard guard(c.lock);
+    refresh(c);
+    return *c.problems;
 }
 
 void set_config(const std::string& key, const std::string& value)

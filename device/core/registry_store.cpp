@@ -91,7 +91,7 @@ std::shared_ptr<Connection> registry_connection()
     if (dir.empty())
         return nullptr;
     auto path = dir + "/registry.db";
-    if (!d.connection || d.path != path) {
+    if (!d.connection || d.path != path || d.connection->stand_in()) {
         d.connection = Connection::open(path);
         d.path = path;
         if (d.connection && !prepare_schema(*d.connection))

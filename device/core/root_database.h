@@ -34,7 +34,7 @@ std::shared_ptr<Db> root_database(char const* file_name, Prepare prepare)
     auto root = current_root();
     if (root.empty())
         return nullptr;
-    if (state.db && state.root == root)
+    if (state.db && state.root == root && !state.db->connection().stand_in())
         return state.db;
     state.db.reset();
     auto connection = sql::Connection::open(system_dir() + "/" + file_name);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace device::sql {
@@ -17,6 +18,16 @@ bool writable(std::string const& path)
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     return ::access(folder.c_str(), W_OK) == 0 && (::access(path.c_str(), F_OK) != 0 || ::access(path.c_str(), W_OK) == 0);
 }
+
+} // namespace
+
+bool wal_is_empty(std::string const& path)
+{
+    struct stat info {};
+    return ::stat((path + "-wal").c_str(), &info) != 0 || info.st_size == 0;
+}
+
+namespace {
 
 sqlite3* open_readable(std::string const& uri)
 {
@@ -49,29 +60,36 @@ std::string file_uri(std::string const& path, const char* parameters)
 std::unique_ptr<Connection> Connection::open(std::string const& path)
 {
     sqlite3* db = nullptr;
-    if (!writable(path)) {
-        // A phone that can be read but not written: read-only, and where WAL cannot make its
-        // -shm file beside the database, immutable (no locks; a -wal left there is not read).
-        if (::access(path.c_str(), R_OK) != 0)
+    if (writable(path)) {
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
             return nullptr;
-        db = open_readable(file_uri(path, "mode=ro"));
-        if (!db)
-            db = open_readable(file_uri(path, "immutable=1"));
-        if (!db)
-            return nullptr;
-        std::unique_ptr<Connection> connection(new Connection(db, true));
+        }
+        std::unique_ptr<Connection> connection(new Connection(db, false));
         sqlite3_busy_timeout(db, 10000);
-        return connection;
+        connection->execute("PRAGMA journal_mode=WAL");
+        connection->execute("PRAGMA synchronous=NORMAL");
+        // A full file system cannot take the WAL's -shm file, so nothing can be read this way
+        // either; then the database is opened as on a phone that cannot be written.
+        int probe = sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        if (probe == SQLITE_OK || (probe & 0xFF) == SQLITE_BUSY || (probe & 0xFF) == SQLITE_CORRUPT
+            || (probe & 0xFF) == SQLITE_NOTADB)
+            return connection;
     }
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
+    // A phone that can be read but not written: read-only, and where WAL cannot make its -shm
+    // file beside the database, immutable (no locks). That ignores the -wal file, so it is done
+    // only when there is none with content: else the database would read as it was before.
+    if (::access(path.c_str(), R_OK) != 0)
         return nullptr;
-    }
-    std::unique_ptr<Connection> connection(new Connection(db, false));
+    db = open_readable(file_uri(path, "mode=ro"));
+    if (!db && wal_is_empty(path))
+        db = open_readable(file_uri(path, "immutable=1"));
+    if (!db)
+        return nullptr;
+    std::unique_ptr<Connection> connection(new Connection(db, true));
+    connection->m_stand_in = writable(path);
     sqlite3_busy_timeout(db, 10000);
-    connection->execute("PRAGMA journal_mode=WAL");
-    connection->execute("PRAGMA synchronous=NORMAL");
     return connection;
 }
 

@@ -16,6 +16,10 @@ namespace device::sql {
 
 class Connection;
 
+// Whether the database at the host path has no -wal file with content beside it: then the file
+// alone holds all of it and may be opened with "immutable=1".
+bool wal_is_empty(std::string const& path);
+
 // A "file:" URI of a host path for SQLITE_OPEN_URI, with '%', '?' and '#' escaped, then
 // "?" + parameters ("mode=ro", "immutable=1").
 std::string file_uri(std::string const& path, const char* parameters);
@@ -61,7 +65,8 @@ private:
 class Connection {
 public:
     // Opens (creating it when missing) the database file in WAL mode with a busy timeout. Where
-    // the file or its folder cannot be written, an existing file is opened read-only instead.
+    // the file or its folder cannot be written (a read-only or full file system), an existing
+    // file is opened read-only instead.
     static std::unique_ptr<Connection> open(std::string const& path);
     ~Connection();
     Connection(Connection const&) = delete;
@@ -70,6 +75,8 @@ public:
     bool execute(const char* sql);
     // Opened read-only, because the phone's files could not be written.
     bool read_only() const { return m_read_only; }
+    // Read-only only because the file system was full when it opened: worth opening again later.
+    bool stand_in() const { return m_stand_in; }
     std::int64_t last_insert_id() const;
     int changes() const;
     // Rows this connection has inserted, changed or deleted since it opened.
@@ -86,6 +93,7 @@ private:
 
     sqlite3* m_db { nullptr };
     bool m_read_only { false };
+    bool m_stand_in { false };
     std::recursive_mutex m_lock;
     // Transactions open on this connection; an inner one is a savepoint of the outer.
     int m_transactions { 0 };

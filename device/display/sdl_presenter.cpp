@@ -3,6 +3,7 @@
 // on a thread of its own, which reads the screen file after each present and posts the input to
 // the window that presented last, as the phone's input would reach it.
 #include "presenter.h"
+#include "screen_scale.h"
 #include "screen.h"
 
 #include "../window/input.h"
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -58,10 +60,10 @@ class SdlPresenter final : public Presenter {
 public:
     bool start()
     {
-        char const* scale = std::getenv("DEVICE_SCALE");
-        m_scale = scale ? std::atoi(scale) : 1;
-        if (m_scale < 1 || m_scale > 8)
-            m_scale = 1;
+        std::string problem;
+        m_scale = screen_scale(std::getenv("DEVICE_SCALE"), problem);
+        if (!problem.empty())
+            std::fprintf(stderr, "device: %s\n", problem.c_str());
         m_thread = std::thread([this] { run(); });
         std::unique_lock<std::mutex> held(m_lock);
         m_changed.wait(held, [this] { return m_state != State::starting; });

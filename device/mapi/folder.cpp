@@ -66,10 +66,9 @@ public:
                 ids.push_back(ref->id);
         }
         auto deleted = m_db->delete_messages(m_folder.id, ids);
-        if (deleted && m_db->sms_inbox() == m_folder.id) {
-            if (HRESULT result = publish_unread_count(*m_db); FAILED(result))
-                return result;
-        }
+        // The messages are gone; a count that cannot be published is counted again later.
+        if (deleted && m_db->sms_inbox() == m_folder.id)
+            publish_unread_count(*m_db);
         return deleted == messages->cValues ? S_OK : MAPI_W_PARTIAL_COMPLETION;
     }
 

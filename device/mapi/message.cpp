@@ -102,8 +102,9 @@ private:
             flags_changed |= PROP_ID(prop.tag) == PROP_ID(PR_MESSAGE_FLAGS);
             put_prop(m_props, std::move(prop));
         }
+        // The change is made; a count that cannot be published is counted again later.
         if (flags_changed && m_db->sms_inbox() == m_folder)
-            return publish_unread_count(*m_db);
+            publish_unread_count(*m_db);
         return S_OK;
     }
 

@@ -1,4 +1,5 @@
 #include "message_db.h"
+#include "objects.h"
 
 #include "../core/root_database.h"
 #include "../core/state.h"
@@ -134,7 +135,12 @@ std::optional<FolderRole> folder_role_from_name(std::string const& name)
 
 std::shared_ptr<MessageDb> MessageDb::current()
 {
-    return detail::root_database<MessageDb>("messages.db", [](MessageDb& db) { return db.layout(); });
+    return detail::root_database<MessageDb>("messages.db", [](MessageDb& db) {
+        if (!db.layout())
+            return false;
+        recount_unread_on_open(db);
+        return true;
+    });
 }
 
 bool MessageDb::layout()

@@ -19,7 +19,13 @@ bool message_implements(REFIID iid);
 // Sets "Count" under HKEY_CURRENT_USER\System\State\Messages\SMS\Unread to the number of unread
 // messages in the SMS store's inbox, when it differs. Called after every change of that inbox.
 // S_OK, or MAPI_E_CALL_FAILED with Count untouched when the inbox cannot be counted or the
-// registry cannot be written.
+// registry cannot be written. The store's change stands either way: the count is the shell's,
+// and the next opening of the store counts again.
 HRESULT publish_unread_count(MessageDb& db);
+
+// The recount when a process opens the store: a change whose count was never published (the
+// process was killed between the two) leaves no stale Count. A phone that has no Count yet and
+// nothing unread is left without one.
+void recount_unread_on_open(MessageDb& db);
 
 } // namespace device::mapi

@@ -100,8 +100,9 @@ EntryIdBytes deliver_sms(std::u16string const& from, std::u16string const& name,
         return {};
     auto ticks = time_ms ? detail::k_unix_epoch_ticks + *time_ms * k_ticks_per_ms : detail::now_ticks();
     auto id = db->create_message(*inbox, incoming_props({ name, from }, text, k_sms_class, ticks));
-    if (!id || FAILED(publish_unread_count(*db)))
+    if (!id)
         return {};
+    publish_unread_count(*db);
     return make_entry_id(EntryKind::message, *id);
 }
 
@@ -113,7 +114,7 @@ std::optional<TransportResult> run_transport(bool reports)
     auto outbox = sms_folder(*db, FolderRole::outbox);
     auto sent = sms_folder(*db, FolderRole::sent);
     auto inbox = db->sms_inbox();
-    if (!outbox || !sent || !inbox)
+    if (!outbox || !sent || !inbox || db->connection().read_only())
         return std::nullopt;
     TransportResult result;
     for (auto id : db->submitted_messages(*outbox)) {
@@ -146,9 +147,15 @@ std::optional<TransportResult> run_transport(bool reports)
         result.sent.push_back(make_entry_id(EntryKind::message, id));
         result.reports.insert(result.reports.end(), made.begin(), made.end());
     }
-    if (!result.reports.empty() && FAILED(publish_unread_count(*db)))
-        return std::nullopt;
+    if (!result.reports.empty())
+        publish_unread_count(*db);
     return result;
+}
+
+bool publish_unread_count()
+{
+    auto db = MessageDb::current();
+    return db && SUCCEEDED(publish_unread_count(*db));
 }
 
 std::optional<std::vector<StoredSms>> list_sms(std::string const& folder)

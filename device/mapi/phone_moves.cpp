@@ -28,9 +28,10 @@ bool move_sms(EntryIdBytes const& entry_id, std::string const& folder)
         return true;
     if (!db->move_message(ref->id, *target, {}))
         return false;
+    // The move is made; a count that cannot be published is counted again later.
     auto inbox = db->sms_inbox();
     if (inbox && (*inbox == message->folder || *inbox == *target))
-        return SUCCEEDED(publish_unread_count(*db));
+        publish_unread_count(*db);
     return true;
 }
 

@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace device::tool {
 namespace {
@@ -25,9 +28,8 @@ class Key {
 public:
     explicit Key(bool create)
     {
-        DWORD disposition = 0;
         m_open = (create ? RegCreateKeyExW(HKEY_LOCAL_MACHINE, k_apps_key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                               KEY_ALL_ACCESS, nullptr, &m_key, &disposition)
+                               KEY_ALL_ACCESS, nullptr, &m_key, &m_disposition)
                          : RegOpenKeyExW(HKEY_LOCAL_MACHINE, k_apps_key.c_str(), 0, KEY_ALL_ACCESS, &m_key))
             == ERROR_SUCCESS;
     }
@@ -40,10 +42,12 @@ public:
     Key& operator=(Key const&) = delete;
 
     bool open() const { return m_open; }
+    bool made() const { return m_disposition == REG_CREATED_NEW_KEY; }
     HKEY get() const { return m_key; }
 
 private:
     HKEY m_key { nullptr };
+    DWORD m_disposition { 0 };
     bool m_open { false };
 };
 
@@ -58,17 +62,46 @@ bool remove_entry(std::u16string const& device_path)
 std::u16string setup_library_path() { return std::u16string(u"\\Windows\\AppMgr\\") + k_app_name + u".dll"; }
 std::u16string record_path() { return std::u16string(u"\\Windows\\AppMgr\\") + k_app_name + u".dat"; }
 
-// One line per entry: "folder ", "file " or "shortcut " and the device path in UTF-8.
+// One line per entry: "folder ", "file " or "shortcut " and the device path in UTF-8; first
+// "state unfinished" until the install is done.
 bool write_record(InstallRecord const& record)
 {
-    std::ofstream out(device::host_path(record_path()), std::ios::binary | std::ios::trunc);
+    std::string text = record.finished ? "" : "state unfinished\n";
     for (auto const& folder : record.folders)
-        out << "folder " << utf8(folder) << "\n";
+        text += "folder " + utf8(folder) + "\n";
     for (auto const& file : record.files)
-        out << "file " << utf8(file) << "\n";
+        text += "file " + utf8(file) + "\n";
     if (!record.shortcut.empty())
-        out << "shortcut " << utf8(record.shortcut) << "\n";
-    return static_cast<bool>(out.flush());
+        text += "shortcut " + utf8(record.shortcut) + "\n";
+    auto const path = device::host_path(record_path());
+    auto const temporary = path + ".new";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    int saved = errno;
+    ::close(fd);
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        saved = written ? errno : saved;
+        ::unlink(temporary.c_str());
+        errno = saved;
+        return false;
+    }
+    return true;
+}
+
+bool record_exists()
+{
+    std::error_code ignored;
+    return std::filesystem::exists(device::host_path(record_path()), ignored);
+}
+
+void remove_installer_files()
+{
+    std::error_code ignored;
+    std::filesystem::remove(device::host_path(setup_library_path()), ignored);
+    std::filesystem::remove(device::host_path(record_path()), ignored);
+    std::filesystem::remove(device::host_path(record_path()) + ".new", ignored);
 }
 
 bool read_record(InstallRecord& out)
@@ -77,6 +110,7 @@ bool read_record(InstallRecord& out)
     if (!in)
         return false;
     out = {};
+    out.finished = true;
     std::string line;
     while (std::getline(in, line)) {
         auto blank = line.find(' ');
@@ -84,7 +118,9 @@ bool read_record(InstallRecord& out)
             return false;
         auto kind = line.substr(0, blank);
         auto path = detail::to_utf16(line.substr(blank + 1));
-        if (kind == "folder")
+        if (kind == "state" && path == u"unfinished")
+            out.finished = false;
+        else if (kind == "folder")
             out.folders.push_back(path);
         else if (kind == "file")
             out.files.push_back(path);
@@ -114,11 +150,21 @@ bool read_install_dir(std::u16string& out)
 
 bool write_install_dir(std::u16string const& folder)
 {
-    Key key(true);
-    return key.open()
-        && RegSetValueExW(key.get(), k_install_dir_value, 0, REG_SZ, reinterpret_cast<BYTE const*>(folder.c_str()),
-               static_cast<DWORD>((folder.size() + 1) * 2))
-        == ERROR_SUCCESS;
+    bool made = false;
+    {
+        Key key(true);
+        if (!key.open())
+            return false;
+        if (RegSetValueExW(key.get(), k_install_dir_value, 0, REG_SZ, reinterpret_cast<BYTE const*>(folder.c_str()),
+                static_cast<DWORD>((folder.size() + 1) * 2))
+            == ERROR_SUCCESS)
+            return true;
+        made = key.made();
+    }
+    // A key made for a value that could not be written goes again.
+    if (made)
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, k_apps_key.c_str());
+    return false;
 }
 
 bool delete_install_dir()

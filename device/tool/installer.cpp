@@ -1,6 +1,7 @@
 #include "installer.h"
 
 #include "install_record.h"
+#include "package.h"
 #include "setup_library.h"
 
 #include "../core/special_folders.h"
@@ -24,10 +25,30 @@ std::u16string shortcut_folder()
     return std::u16string(detail::special_folder(platform == "smartphone" ? CSIDL_STARTMENU : CSIDL_PROGRAMS));
 }
 
+bool remove_unfinished(bool report)
+{
+    InstallRecord record;
+    if (!read_record(record))
+        return false;
+    auto removed = remove_recorded(record, k_default_install_dir, false);
+    remove_installer_files();
+    if (report)
+        std::printf("removed what an unfinished installation left: %zu files\n", removed);
+    return true;
+}
+
 int uninstall_package()
 {
     std::u16string install_dir;
     if (!read_install_dir(install_dir)) {
+        // An install that stopped before InstallDir: what its record lists goes, without the
+        // setup library, which never saw the install through.
+        if (remove_unfinished(true))
+            return 0;
+        if (record_exists()) {
+            std::fprintf(stderr, "device: the installer's record %s is broken\n", detail::to_utf8(record_path()).c_str());
+            return 1;
+        }
         std::fprintf(stderr, "device: Quor Parvela is not installed\n");
         return 1;
     }
@@ -54,9 +75,7 @@ int uninstall_package()
             std::printf("removed InstallDir\n");
         std::printf("Uninstall_Exit returned %d\n", library.uninstall_exit(nullptr));
     }
-    std::error_code ignored;
-    std::filesystem::remove(device::host_path(setup_library_path()), ignored);
-    std::filesystem::remove(device::host_path(record_path()), ignored);
+    remove_installer_files();
     std::printf("removed the setup library and the record from \\Windows\\AppMgr\n");
     return 0;
 }

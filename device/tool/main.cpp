@@ -65,6 +65,8 @@ int usage_error(const std::string& message)
 int main(int argc, char** argv)
 {
     using namespace device::tool;
+    // A line a step as it happens, also into a pipe: whoever reads the tool sees how far it got.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string self = argc > 0 ? argv[0] : "device";
     auto slash = self.find_last_of('/');
     if (slash != std::string::npos)
@@ -97,6 +99,12 @@ int main(int argc, char** argv)
         auto missing = missing_phone();
         if (!missing.empty())
             return failure(missing);
+        // A phone whose configuration the device cannot take is not used until it is mended.
+        auto problems = device::config_problems();
+        for (auto const& problem : problems)
+            std::fprintf(stderr, "device: %s\n", problem.c_str());
+        if (!problems.empty())
+            return failure("the phone's configuration " + device::root() + "/system/device.conf is refused");
     }
     return verb->second.run(args);
 }

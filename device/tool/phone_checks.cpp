@@ -10,37 +10,54 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace device::tool {
 namespace {
 
-// SQLite's own verdict on the file, read without writing anything: empty when it is sound.
+// SQLite's own verdict on the file, read without writing anything: empty when it is sound, or
+// when it cannot be opened to look (a full or read-only file system that cannot take the WAL's
+// -shm file): that is no damage. The file alone is looked at only when no -wal holds part of it.
 std::string integrity(std::string const& path)
 {
-    sqlite3* db = nullptr;
-    std::string problem;
-    int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
-    if (sqlite3_open_v2(sql::file_uri(path, "immutable=1").c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        problem = sqlite3_errmsg(db);
-    } else {
-        sqlite3_stmt* check = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
-            problem = sqlite3_errmsg(db);
-        } else if (sqlite3_step(check) != SQLITE_ROW) {
-            problem = sqlite3_errmsg(db);
-        } else {
-            auto const* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-            if (!verdict || std::strcmp(verdict, "ok") != 0)
-                problem = verdict ? verdict : "no verdict";
+    auto check = [&](const char* parameters, bool& opened) {
+        sqlite3* db = nullptr;
+        std::string problem;
+        opened = false;
+        int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+        if (sqlite3_open_v2(sql::file_uri(path, parameters).c_str(), &db, flags, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* statement = nullptr;
+            int result = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr);
+            if (result == SQLITE_OK)
+                result = sqlite3_step(statement);
+            int primary = sqlite3_errcode(db) & 0xFF;
+            if (result == SQLITE_ROW) {
+                opened = true;
+                auto const* verdict = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+                if (!verdict || std::strcmp(verdict, "ok") != 0)
+                    problem = verdict ? verdict : "no verdict";
+            } else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+                opened = true;
+                problem = sqlite3_errmsg(db);
+            }
+            sqlite3_finalize(statement);
         }
-        sqlite3_finalize(check);
-    }
-    sqlite3_close(db);
+        sqlite3_close(db);
+        return problem;
+    };
+    bool opened = false;
+    auto problem = check("mode=ro", opened);
+    if (!opened && sql::wal_is_empty(path))
+        problem = check("immutable=1", opened);
     return problem;
 }
 
 std::string system_dir() { return device::root() + "/system"; }
+
+// Below this much free space a write that failed is taken to have failed for the want of room:
+// SQLite's WAL and its -shm file, and the installer's copies, need more than a few pages.
+constexpr unsigned long long k_nearly_full = 1024 * 1024;
 
 } // namespace
 
@@ -81,7 +98,34 @@ std::string database_problem(std::string const& name, bool writing, std::string 
         if (::access(folder.c_str(), W_OK) != 0)
             return name + " cannot be written: " + folder + ": " + std::strerror(errno);
     }
+    if (auto full = storage_full(); !full.empty())
+        return full + ": " + name + " cannot be " + (writing ? "written" : "read");
     return otherwise;
+}
+
+std::string write_refused(std::string const& name)
+{
+    auto missing = missing_phone();
+    if (!missing.empty())
+        return missing;
+    auto const folder = system_dir();
+    auto const path = folder + "/" + name;
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+        return name + " cannot be written: " + std::strerror(errno);
+    if (::access(folder.c_str(), W_OK) != 0)
+        return name + " cannot be written: " + folder + ": " + std::strerror(errno);
+    return {};
+}
+
+std::string storage_full()
+{
+    struct statvfs info {};
+    if (::statvfs(system_dir().c_str(), &info) != 0)
+        return {};
+    auto free_bytes = static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
+    if (free_bytes >= k_nearly_full)
+        return {};
+    return "the phone's storage is full (" + std::to_string(free_bytes / 1024) + " KiB free)";
 }
 
 int failure(std::string const& message)

@@ -135,6 +135,14 @@ Ref<IMessage> SmsSession::message(EntryIdBytes const& entry_id)
     return Ref<IMessage>(static_cast<IMessage*>(object));
 }
 
+void warn_unless_counted()
+{
+    if (device::publish_unread_count())
+        return;
+    std::fprintf(stderr, "device: warning: done, but the unread count is not updated: %s\n",
+        database_problem("registry.db", true, "the registry cannot be written").c_str());
+}
+
 int mapi_failure(std::string const& action, HRESULT result)
 {
     char code[16];

@@ -44,6 +44,10 @@ private:
     Ref<IMsgStore> m_store;
 };
 
+// After a verb changed the SMS inbox: says on standard error, as a warning, when the unread
+// count could not be brought up to date with it (a damaged registry.db). The change stands.
+void warn_unless_counted();
+
 // The failure of a MAPI call as the tool reports it: "ACTION failed (0x80004005)" with what is
 // wrong with messages.db where that is known.
 int mapi_failure(std::string const& action, HRESULT result);

@@ -1,5 +1,6 @@
 // `device contacts add|change|remove|list`: the phone's own edits of its contacts, each posting
 // the change notices to the programs whose contacts folder asked for them.
+#include "phone_checks.h"
 #include "verb.h"
 #include "verb_text.h"
 
@@ -8,6 +9,7 @@
 
 #include <device/pim_control.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <optional>
@@ -44,9 +46,21 @@ constexpr NamedProp k_named_props[] = {
     { "birthday", PIMPR_BIRTHDAY },
 };
 
-const char* const k_usage_text
-    = "contacts add [--NAME VALUE]... [--prop ID=VALUE]...; contacts change OID ...; contacts remove OID; "
-      "contacts list";
+// The verb's usage, with every field name.
+std::string const& usage_text()
+{
+    static std::string const text = [] {
+        std::string fields;
+        for (auto const& named : k_named_props)
+            fields += std::string(fields.empty() ? "" : ", ") + named.name;
+        return "add [--FIELD VALUE]... [--prop ID=VALUE]... | change OID [--FIELD VALUE]... | remove OID | list   "
+               "the phone's contacts; FIELD is one of "
+            + fields + " (birthday as YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS[.mmm], UTC)";
+    }();
+    return text;
+}
+
+constexpr char k_date_forms[] = "YYYY-MM-DD, YYYY-MM-DDTHH:MM:SS or YYYY-MM-DDTHH:MM:SS.mmm (UTC)";
 
 std::optional<std::uint64_t> parse_number(std::string const& text)
 {
@@ -129,35 +143,60 @@ std::optional<ContactValue> make_value(CEPROPID id, std::string const& text)
     }
 }
 
+// Why make_value refused the text for the property.
+std::string value_error(std::string const& arg, CEPROPID id, std::string const& text)
+{
+    switch (TypeFromPropID(id)) {
+    case CEVT_FILETIME:
+        return "contacts: " + arg + " takes a date as " + k_date_forms + ", not '" + text + "'";
+    case CEVT_I2:
+    case CEVT_UI2:
+    case CEVT_I4:
+    case CEVT_UI4:
+    case CEVT_BOOL:
+        return "contacts: " + arg + " takes a number from 0 to 4294967295, not '" + text + "'";
+    default:
+        return "contacts: " + arg + ": a property of this type cannot be set from the tool";
+    }
+}
+
 // The values of "--NAME VALUE" and "--prop ID=VALUE" arguments, or an error text.
 std::optional<std::vector<ContactValue>> parse_values(Args const& args, std::size_t first, std::string& error)
 {
     std::vector<ContactValue> values;
     for (std::size_t i = first; i < args.size(); ++i) {
         auto const& arg = args[i];
-        if (arg.rfind("--", 0) != 0 || i + 1 >= args.size()) {
-            error = "unexpected argument " + arg;
+        if (arg.rfind("--", 0) != 0) {
+            error = "contacts: unexpected argument '" + arg + "': fields are given as --FIELD VALUE";
             return std::nullopt;
         }
-        auto const& text = args[++i];
-        std::optional<ContactValue> value;
+        std::optional<CEPROPID> id;
+        for (auto const& named : k_named_props) {
+            if (arg.substr(2) == named.name)
+                id = named.id;
+        }
+        if (!id && arg != "--prop") {
+            error = "contacts: unknown field " + arg + ": " + usage_text().substr(usage_text().find("FIELD is one of ") + 16);
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size()) {
+            error = "contacts: " + arg + " needs a value";
+            return std::nullopt;
+        }
+        auto text = args[++i];
         if (arg == "--prop") {
             auto equals = text.find('=');
-            auto id = equals == std::string::npos ? std::nullopt : parse_number(text.substr(0, equals));
-            if (!id || *id > 0xFFFFFFFFu || *id == PIMPR_OID) {
-                error = "--prop takes ID=VALUE with a property id such as 0x0090001F";
+            auto number = equals == std::string::npos ? std::nullopt : parse_number(text.substr(0, equals));
+            if (!number || *number > 0xFFFFFFFFu || *number == PIMPR_OID) {
+                error = "contacts: --prop takes ID=VALUE with a property id such as 0x0090001F, not '" + text + "'";
                 return std::nullopt;
             }
-            value = make_value(static_cast<CEPROPID>(*id), text.substr(equals + 1));
-        } else {
-            auto name = arg.substr(2);
-            for (auto const& named : k_named_props) {
-                if (name == named.name)
-                    value = make_value(named.id, text);
-            }
+            id = static_cast<CEPROPID>(*number);
+            text = text.substr(equals + 1);
         }
+        auto value = make_value(*id, text);
         if (!value) {
-            error = "cannot use " + arg + " " + text;
+            error = value_error(arg, *id, text);
             return std::nullopt;
         }
         values.push_back(*value);
@@ -199,10 +238,8 @@ std::string value_name(CEPROPID id)
 int list()
 {
     auto contacts = list_contacts();
-    if (!contacts) {
-        std::fprintf(stderr, "device: the contacts cannot be read\n");
-        return 1;
-    }
+    if (!contacts)
+        return failure(database_problem("contacts.db", false, "the contacts cannot be read"));
     for (auto const& contact : *contacts) {
         std::string line = std::to_string(contact.oid);
         for (auto const& value : contact.values)
@@ -212,10 +249,20 @@ int list()
     return 0;
 }
 
+// Why a change or removal of the contact failed.
+std::string contact_problem(CEOID oid)
+{
+    auto contacts = list_contacts();
+    bool known = contacts && std::any_of(contacts->begin(), contacts->end(), [oid](auto const& c) { return c.oid == oid; });
+    if (contacts && !known)
+        return "no contact " + std::to_string(oid) + " (`device contacts list` lists them)";
+    return database_problem("contacts.db", true, "the contacts cannot be written");
+}
+
 int contacts(Args const& args)
 {
     if (args.empty())
-        return usage_error(k_usage_text);
+        return usage_error("contacts takes " + usage_text());
     auto const& action = args[0];
     std::string error;
     if (action == "list") {
@@ -228,10 +275,8 @@ int contacts(Args const& args)
         if (!values)
             return usage_error(error);
         auto oid = add_contact(*values);
-        if (!oid) {
-            std::fprintf(stderr, "device: the contacts cannot be written\n");
-            return 1;
-        }
+        if (!oid)
+            return failure(database_problem("contacts.db", true, "the contacts cannot be written"));
         std::printf("%" PRIu32 "\n", *oid);
         return 0;
     }
@@ -250,17 +295,15 @@ int contacts(Args const& args)
                 return usage_error("contacts remove takes only the oid");
             done = remove_contact(*oid);
         }
-        if (!done) {
-            std::fprintf(stderr, "device: no contact %" PRIu32 ", or the contacts cannot be written\n", *oid);
-            return 1;
-        }
+        if (!done)
+            return failure(contact_problem(*oid));
         std::printf("%s %" PRIu32 "\n", action == "change" ? "changed" : "removed", *oid);
         return 0;
     }
-    return usage_error(k_usage_text);
+    return usage_error("contacts: unknown action '" + action + "': contacts takes add, change, remove or list");
 }
 
-Verb contacts_verb("contacts", k_usage_text, contacts);
+Verb contacts_verb("contacts", usage_text().c_str(), contacts);
 
 } // namespace
 } // namespace device::tool

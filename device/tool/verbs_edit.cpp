@@ -51,7 +51,8 @@ std::optional<std::string> folder_of(EntryIdBytes const& id)
     return std::string();
 }
 
-// Runs `action` on each message the arguments name, in order, until one fails.
+// Runs `action` on each message the arguments name, in order, until one fails. Nothing is done
+// unless the store can be written and every one of them is a message of the SMS store.
 int for_each_message(std::string const& verb, Args const& args,
     std::function<int(SmsSession&, std::string const&, EntryIdBytes const&)> const& action)
 {
@@ -60,6 +61,15 @@ int for_each_message(std::string const& verb, Args const& args,
     auto ids = options ? entry_ids(verb, options->plain(), error) : std::nullopt;
     if (!ids)
         return usage_error(error);
+    if (auto refused = write_refused("messages.db"); !refused.empty())
+        return failure(refused);
+    for (std::size_t i = 0; i < ids->size(); ++i) {
+        auto folder = folder_of((*ids)[i]);
+        if (!folder)
+            return failure(database_problem("messages.db", false, "the message store cannot be read"));
+        if (folder->empty())
+            return no_message(options->plain()[i]);
+    }
     SmsSession session;
     if (!session.ok())
         return mapi_failure("opening the SMS store", MAPI_E_CALL_FAILED);
@@ -67,6 +77,7 @@ int for_each_message(std::string const& verb, Args const& args,
         if (int code = action(session, options->plain()[i], (*ids)[i]))
             return code;
     }
+    warn_unless_counted();
     return 0;
 }
 
@@ -113,8 +124,13 @@ int remove(Args const& args)
         SBinary entry { static_cast<ULONG>(bytes.size()), bytes.data() };
         ENTRYLIST list { 1, &entry };
         HRESULT result = folder->DeleteMessages(&list, 0, nullptr, 0);
-        if (result == MAPI_W_PARTIAL_COMPLETION)
+        if (result == MAPI_W_PARTIAL_COMPLETION) {
+            // Still there: the store could not be written.
+            auto still = folder_of(id);
+            if (!still || !still->empty())
+                return mapi_failure("deleting the message", MAPI_E_CALL_FAILED);
             return no_message(text);
+        }
         if (result != S_OK)
             return mapi_failure("deleting the message", result);
         std::printf("deleted %s\n", text.c_str());
@@ -138,9 +154,12 @@ int move(Args const& args)
         return failure(database_problem("messages.db", false, "the message store cannot be read"));
     if (folder->empty())
         return no_message(text);
+    if (auto refused = write_refused("messages.db"); !refused.empty())
+        return failure(refused);
     if (!move_sms(ids->front(), target))
         return failure(database_problem("messages.db", true, "the message cannot be moved"));
     std::printf("moved %s to %s\n", text.c_str(), target.c_str());
+    warn_unless_counted();
     return 0;
 }
 

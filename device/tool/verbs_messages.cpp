@@ -2,6 +2,8 @@
 // messaging program tmail.exe, which sends the outbox when started with -RunInBKG.
 #include "options.h"
 #include "phone_checks.h"
+#include "sms_args.h"
+#include "sms_session.h"
 #include "verb.h"
 #include "verb_text.h"
 
@@ -38,30 +40,6 @@ constexpr std::int64_t k_unix_epoch_ms = 11644473600000;
 constexpr std::int64_t k_earliest_ms = -k_unix_epoch_ms;
 constexpr std::int64_t k_latest_ms = (std::numeric_limits<std::int64_t>::max() - k_unix_epoch_ms * 10000) / 10000;
 
-bool is_blank(std::string const& text)
-{
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
-}
-
-// The whole of a file, or of standard input for "-".
-std::optional<std::string> read_text_file(std::string const& path)
-{
-    std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
-    if (!file)
-        return std::nullopt;
-    std::string text;
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    bool failed = std::ferror(file) != 0;
-    if (file != stdin)
-        std::fclose(file);
-    if (failed)
-        return std::nullopt;
-    return text;
-}
-
 int deliver(Args const& args)
 {
     std::string error;
@@ -69,10 +47,15 @@ int deliver(Args const& args)
         = parse_options("deliver", args, { { "--from", "--name", "--text", "--text-file", "--time" }, {} }, error);
     if (!options)
         return usage_error(error);
-    if (!options->has("--from") || options->has("--text") == options->has("--text-file"))
-        return usage_error("deliver needs --from NUMBER and one of --text TEXT or --text-file FILE");
-    if (is_blank(options->value("--from")))
-        return usage_error("deliver: --from is empty: give the sender's number or name");
+    if ((!options->has("--from") && !options->has("--name")) || options->has("--text") == options->has("--text-file"))
+        return usage_error("deliver needs --from NUMBER (or --name NAME for a sender without a number) and one of "
+                           "--text TEXT or --text-file FILE");
+    if (options->has("--from")) {
+        if (auto problem = number_problem("--from", options->value("--from")); !problem.empty())
+            return usage_error("deliver: " + problem);
+    } else if (is_blank(options->value("--name"))) {
+        return usage_error("deliver: --name is empty: give the sender's name");
+    }
     std::optional<std::int64_t> time;
     if (options->has("--time")) {
         auto const text = options->value("--time");
@@ -99,16 +82,22 @@ int deliver(Args const& args)
     } else {
         text = options->value("--text");
     }
+    if (auto refused = write_refused("messages.db"); !refused.empty())
+        return failure(refused);
     auto name = detail::to_utf16(options->value("--name"));
-    auto id = deliver_sms(detail::to_utf16(options->value("--from")), name, detail::to_utf16(text), time);
+    auto from = options->has("--from") ? detail::to_utf16(options->value("--from")) : name;
+    auto id = deliver_sms(from, name, detail::to_utf16(text), time);
     if (id.empty())
         return failure(database_problem("messages.db", true, "the message store cannot be written"));
     std::printf("delivered %s\n", entry_id_text(id).c_str());
+    warn_unless_counted();
     return 0;
 }
 
 int send_outbox(bool reports)
 {
+    if (auto refused = write_refused("messages.db"); !refused.empty())
+        return failure(refused);
     auto result = run_transport(reports);
     if (!result)
         return failure(database_problem("messages.db", true, "the message store cannot be used"));
@@ -116,6 +105,8 @@ int send_outbox(bool reports)
         std::printf("sent %s\n", entry_id_text(id).c_str());
     for (auto const& id : result->reports)
         std::printf("report %s\n", entry_id_text(id).c_str());
+    if (!result->reports.empty())
+        warn_unless_counted();
     return 0;
 }
 
@@ -212,8 +203,9 @@ int tmail(Args const& args)
 }
 
 Verb deliver_verb("deliver",
-    "--from NUMBER [--name NAME] (--text TEXT | --text-file FILE) [--time UNIX_MS]   an incoming SMS, unread in "
-    "the inbox (--text-file - reads standard input)",
+    "(--from NUMBER [--name NAME] | --name NAME) (--text TEXT | --text-file FILE) [--time UNIX_MS]   an incoming SMS, "
+    "unread in the inbox; a sender without a number (\"Operator\") is given by --name alone (--text-file - reads "
+    "standard input)",
     deliver);
 Verb transport_verb("transport", "[--reports]   sends the submitted outbox (with delivery reports where asked)", transport);
 Verb messages_verb("messages",

@@ -1,9 +1,10 @@
 // `device reg get|set|delete KEY VALUE [DATA]`: the registry as the phone's programs see it.
-// KEY is "HKEY_CURRENT_USER\Software\Quor" style. `get` prints the value on one line (a
-// string as text, a DWORD in decimal, binary data as hex); a missing value exits with 1.
+// KEY is "HKEY_CURRENT_USER\Software\Quor" style. `get` prints the value and a newline (a
+// string exactly as stored, a DWORD in decimal, binary data as hex); a missing value exits with 1.
 #include "phone_checks.h"
 #include "verb.h"
 
+#include "../core/registry_store.h"
 #include "../core/utf.h"
 
 #include <device/control.h>
@@ -46,25 +47,28 @@ bool split_key(std::string const& path, HKEY& root, std::u16string& sub_key)
     return false;
 }
 
-// Text for the terminal: control characters and backslashes escaped, so a value is one line.
-std::string printable(std::u16string const& text)
+// What the phone's registry would refuse in a key below its root, in words; empty when it is sound.
+std::string key_problem(std::string const& key, std::u16string const& sub_key)
 {
-    std::string out;
-    for (char c : detail::to_utf8(text)) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\t')
-            out += "\\t";
-        else if (static_cast<unsigned char>(c) < 0x20) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(c));
-            out += code;
-        } else
-            out += c;
+    if (sub_key.empty())
+        return {};
+    std::size_t depth = 0;
+    std::size_t start = 0;
+    while (start <= sub_key.size()) {
+        auto end = sub_key.find(u'\\', start);
+        if (end == std::u16string::npos)
+            end = sub_key.size();
+        if (end == start)
+            return "KEY '" + key + "' has an empty name between backslashes";
+        if (end - start > 255)
+            return "KEY '" + key + "' has a name longer than 255 characters";
+        ++depth;
+        start = end + 1;
     }
-    return out;
+    if (depth > detail::k_deepest_key)
+        return "KEY '" + key + "' is " + std::to_string(depth) + " levels deep; the registry holds "
+            + std::to_string(detail::k_deepest_key) + " below its root";
+    return {};
 }
 
 // A registry call that failed: a missing key or value is said as such once the database itself
@@ -104,7 +108,7 @@ int get(HKEY root, std::u16string const& sub_key, std::u16string const& value)
                 break;
             text += unit;
         }
-        std::printf("%s\n", printable(text).c_str());
+        std::printf("%s\n", detail::to_utf8(text).c_str());
     } else {
         for (BYTE b : data)
             std::printf("%02x", b);
@@ -194,6 +198,8 @@ int reg(Args const& args)
     std::u16string sub_key;
     if (!split_key(args[1], root, sub_key))
         return usage_error("KEY starts with HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT or HKEY_USERS");
+    if (auto problem = key_problem(args[1], sub_key); !problem.empty())
+        return usage_error("reg: " + problem);
     auto value = detail::to_utf16(args[2]);
     Args data(args.begin() + 3, args.end());
     if (args[0] == "get" && data.empty())
@@ -207,7 +213,8 @@ int reg(Args const& args)
 
 Verb const g_reg("reg",
     "get|set|delete KEY VALUE [DATA | --dword N]   KEY as HKEY_CURRENT_USER\\Software\\Quor; set stores DATA as a "
-    "string or N (decimal, or hexadecimal after 0x) as a DWORD; get prints one line (DWORD in decimal), exit 1 when missing",
+    "string or N (decimal, or hexadecimal after 0x) as a DWORD; get prints a string exactly as stored, a DWORD in "
+    "decimal, other data as hex digits, then a newline; exit 1 when missing",
     reg);
 
 } // namespace

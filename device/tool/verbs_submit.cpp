@@ -3,14 +3,15 @@
 // submitted, so that `device transport` (or tmail.exe -RunInBKG) sends it.
 #include "options.h"
 #include "phone_checks.h"
+#include "sms_args.h"
 #include "sms_session.h"
 #include "verb.h"
 
 #include "../core/utf.h"
 
-#include <algorithm>
-#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace device::tool {
 namespace {
@@ -44,14 +45,24 @@ SPropValue bool_value(ULONG tag, bool on)
 int submit(Args const& args)
 {
     std::string error;
-    auto options = parse_options("submit", args, { { "--to", "--name", "--text" }, { "--report" } }, error);
+    auto options
+        = parse_options("submit", args, { { "--to", "--name", "--text", "--text-file" }, { "--report" } }, error);
     if (!options)
         return usage_error(error);
-    if (!options->has("--to") || !options->has("--text"))
-        return usage_error("submit needs --to NUMBER and --text TEXT");
+    if (!options->has("--to") || options->has("--text") == options->has("--text-file"))
+        return usage_error("submit needs --to NUMBER and one of --text TEXT or --text-file FILE");
     auto const to = options->value("--to");
-    if (std::all_of(to.begin(), to.end(), [](unsigned char c) { return std::isspace(c); }))
-        return usage_error("submit: --to is empty: give the recipient's number");
+    if (auto problem = number_problem("--to", to); !problem.empty())
+        return usage_error("submit: " + problem);
+    std::string text = options->value("--text");
+    if (options->has("--text-file")) {
+        auto file = read_text_file(options->value("--text-file"));
+        if (!file)
+            return failure("submit: cannot read " + options->value("--text-file") + ": " + std::strerror(errno));
+        text = *file;
+    }
+    if (auto refused = write_refused("messages.db"); !refused.empty())
+        return failure(refused);
 
     SmsSession session;
     auto outbox = session.ok() ? session.folder("outbox") : nullptr;
@@ -62,8 +73,24 @@ int submit(Args const& args)
     if (result != S_OK || !raw)
         return mapi_failure("CreateMessage", result);
     Ref<IMessage> message(raw);
+    SPropTagArray tags { 1, { PR_ENTRYID } };
+    ULONG count = 0;
+    SPropValue* raw_id = nullptr;
+    result = message->GetProps(&tags, 0, &count, &raw_id);
+    std::unique_ptr<SPropValue, BufferFreer> id(raw_id);
+    if (result != S_OK || !id || id->ulPropTag != PR_ENTRYID)
+        return mapi_failure("reading the new message's entry id", result);
+    EntryIdBytes bytes(id->Value.bin.lpb, id->Value.bin.lpb + id->Value.bin.cb);
+    // A submission that fails part way takes its message out of the Outbox again.
+    auto undone = [&](std::string const& action, HRESULT failed) {
+        SBinary entry { static_cast<ULONG>(bytes.size()), bytes.data() };
+        ENTRYLIST entries { 1, &entry };
+        message.reset();
+        outbox->DeleteMessages(&entries, 0, nullptr, 0);
+        return mapi_failure(action, failed);
+    };
 
-    auto const body = detail::to_utf16(options->value("--text"));
+    auto const body = detail::to_utf16(text);
     auto const number = detail::to_utf16(to);
     auto const name = options->has("--name") ? detail::to_utf16(options->value("--name")) : number;
     std::u16string const sms_class = u"IPM.SMStext";
@@ -76,7 +103,7 @@ int submit(Args const& args)
     };
     result = message->SetProps(static_cast<ULONG>(std::size(values)), values, nullptr);
     if (result != S_OK)
-        return mapi_failure("SetProps", result);
+        return undone("SetProps", result);
 
     std::u16string const address_type = u"SMS";
     SPropValue recipient[] = {
@@ -87,31 +114,23 @@ int submit(Args const& args)
     };
     ADRLIST* raw_list = nullptr;
     if (MAPIAllocateBuffer(static_cast<ULONG>(CbNewADRLIST(1)), reinterpret_cast<void**>(&raw_list)) != S_OK)
-        return mapi_failure("MAPIAllocateBuffer", MAPI_E_NOT_ENOUGH_MEMORY);
+        return undone("MAPIAllocateBuffer", MAPI_E_NOT_ENOUGH_MEMORY);
     std::unique_ptr<ADRLIST, BufferFreer> list(raw_list);
     list->cEntries = 1;
     list->aEntries[0] = ADRENTRY { 0, static_cast<ULONG>(std::size(recipient)), recipient };
     result = message->ModifyRecipients(MODRECIP_ADD, list.get());
     if (result != S_OK)
-        return mapi_failure("ModifyRecipients", result);
+        return undone("ModifyRecipients", result);
     result = message->SubmitMessage(0);
     if (result != S_OK)
-        return mapi_failure("SubmitMessage", result);
+        return undone("SubmitMessage", result);
 
-    SPropTagArray tags { 1, { PR_ENTRYID } };
-    ULONG count = 0;
-    SPropValue* raw_id = nullptr;
-    result = message->GetProps(&tags, 0, &count, &raw_id);
-    std::unique_ptr<SPropValue, BufferFreer> id(raw_id);
-    if (result != S_OK || !id || id->ulPropTag != PR_ENTRYID)
-        return mapi_failure("reading the new message's entry id", result);
-    EntryIdBytes bytes(id->Value.bin.lpb, id->Value.bin.lpb + id->Value.bin.cb);
     std::printf("submitted %s\n", entry_id_text(bytes).c_str());
     return 0;
 }
 
 Verb const g_submit("submit",
-    "--to NUMBER [--name NAME] --text TEXT [--report]   a message sent as the phone's Messages program sends it: "
+    "--to NUMBER [--name NAME] (--text TEXT | --text-file FILE) [--report]   a message sent as the phone's Messages program sends it: "
     "in the Outbox, submitted, for `device transport` (--report asks for a delivery report)",
     submit);
 

@@ -403,11 +403,12 @@ TEST_F(Gdi, ScreenFiguresComeFromTheConfiguration)
     EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 320);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 131);
     EXPECT_EQ(GetDeviceCaps(dc, 12), 0);
-    // A size the display clamps is reported as the display has it: one screen size for all.
+    // A size out of range is refused when the configuration is read: the default screen, the one
+    // the display has too.
     device::set_config("screen_width", "9000");
     device::set_config("screen_height", "0");
-    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 4096);
-    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 1);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 480);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 640);
     ReleaseDC(nullptr, dc);
     for (auto [text, expected] : { std::pair { "0", 0 }, { "3", 3 }, { "1", 1 }, { "4", 0 }, { "-1", 0 }, { "x", 0 } }) {
         device::set_config("orientation", text);

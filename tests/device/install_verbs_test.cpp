@@ -1,3 +1,4 @@
+#include "mount_namespace.h"
 #include "phone_snapshot.h"
 #include "support/test_device.h"
 
@@ -92,7 +93,7 @@ TEST_F(InstallVerbs, InstallsAsThePhonesInstallerAndUninstallLeavesOnlyWhatThePr
     EXPECT_FALSE(exists(std::u16string(install_dir) + u"\\Parvela.lnk"));
     EXPECT_FALSE(exists(std::u16string(install_dir) + u"\\ParvelaSetup.dll"));
     ASSERT_EQ(run({ "reg", "get", "HKEY_LOCAL_MACHINE\\Software\\Apps\\Quor Parvela", "InstallDir" }, &out), 0);
-    EXPECT_EQ(out, "\\\\Program Files\\\\Quor\\\\Parvela\n");
+    EXPECT_EQ(out, "\\Program Files\\Quor\\Parvela\n") << "printed as stored";
 
     run_program();
     ASSERT_EQ(run({ "uninstall" }, &out), 0);
@@ -214,6 +215,94 @@ TEST_F(InstallVerbs, InstallingTwiceAndRemovingWhatIsNotInstalledFail)
     EXPECT_EQ(run({ "uninstall" }), 0);
     EXPECT_EQ(run({ "uninstall" }), 1);
     EXPECT_EQ(install(), 0);
+}
+
+// An install killed as it goes, after each of the lines it prints (a line a step): whatever it
+// left, `uninstall` takes it all away, and so does the next `install` before it installs.
+TEST_F(InstallVerbs, AnInstallKilledAtAnyStepLeavesAPhoneThatUninstallOrInstallMakesClean)
+{
+    set_dword(HKEY_CURRENT_USER, u"Software\\Quor", u"Log", 0); // the key the setup library reads
+    auto const before = test::phone_snapshot(device.root());
+    // Besides the installer's log, which grows with every run, and the keys above the installer's
+    // own, which stay (see the first test).
+    auto changes = [&] {
+        auto changed = test::snapshot_changes(before, test::phone_snapshot(device.root()));
+        for (auto it = changed.begin(); it != changed.end();)
+            it = it->rfind("file Temp/installer.exe.txt ", 0) == 0 || it->rfind("key HKEY_LOCAL_MACHINE\\Software", 0) == 0
+                ? changed.erase(it)
+                : std::next(it);
+        return changed;
+    };
+    int unfinished = 0;
+    for (int lines = 0; lines <= 5; ++lines) {
+        for (bool by_install : { false, true }) {
+            SCOPED_TRACE("killed after " + std::to_string(lines) + " lines, then " + (by_install ? "install" : "uninstall"));
+            {
+                test::ToolProcess installing(device.root(), { "install", "--from", package });
+                ASSERT_TRUE(installing.started());
+                std::string line;
+                for (int i = 0; i < lines && installing.read_line(line); ++i) {
+                }
+                installing.kill();
+            }
+            if (by_install) {
+                std::string out;
+                ASSERT_EQ(install(&out), 0) << out;
+                EXPECT_TRUE(exists(std::u16string(install_dir) + u"\\smiles\\names.txt"));
+            }
+            std::string out;
+            int code = run({ "uninstall" }, &out);
+            unfinished += out.find("removed what an unfinished installation left") != std::string::npos;
+            // Killed before its record, an install has left nothing to remove.
+            EXPECT_TRUE(code == 0 || (!by_install && out.empty())) << code << " " << out;
+            EXPECT_EQ(changes(), std::set<std::string> {});
+            EXPECT_EQ(run({ "uninstall" }), 1) << "nothing is left to remove";
+        }
+    }
+    EXPECT_GT(unfinished, 0) << "some kill came in the middle of the copy";
+}
+
+// The phone on a small tmpfs of its own (in a mount namespace), filled to leave 0 to 400 KiB:
+// an install either succeeds or says the storage is full and takes back what it put there;
+// once there is room, uninstall, or install and uninstall, leave the phone as it was.
+TEST_F(InstallVerbs, AnInstallOnAFullPhoneSaysSoAndLeavesItRecoverable)
+{
+    std::string const list = "(cd \"$DEVICE_ROOT/fs\" && find . \\( -type f -printf 'f %p %s\\n' \\) -o \\( ! -type f "
+                             "-printf '%y %p\\n' \\) | grep -v installer.exe.txt | sort); "
+                             "\"$tool\" reg get 'HKEY_LOCAL_MACHINE\\Software\\Apps\\Quor Parvela' InstallDir 2>/dev/null; "
+                             "echo \"installdir $?\"";
+    for (int free_kib = 0; free_kib <= 400; free_kib += 40) {
+        for (bool reinstall : { false, true }) {
+            SCOPED_TRACE(std::to_string(free_kib) + " KiB free, then " + (reinstall ? "install and uninstall" : "uninstall"));
+            // An install that succeeded is removed; one that failed must leave a phone that the
+            // next install takes.
+            std::string const recover = std::string("if [ $code = 0 ]; then \"$tool\" uninstall >/dev/null; fi") + (reinstall
+                ? " && \"$tool\" install --from \"$1\" >/dev/null && \"$tool\" uninstall >/dev/null"
+                : "");
+            auto result = test::in_mount_namespace(device.root(),
+                "full=\"$DEVICE_ROOT/full\"; mkdir -p \"$full\" && mount -t tmpfs -o size=4m tmpfs \"$full\" || exit 99; "
+                "cp -a \"$DEVICE_ROOT/fs\" \"$DEVICE_ROOT/system\" \"$full/\" && export DEVICE_ROOT=\"$full\" || exit 98; "
+                    + list + "; echo ===; dd if=/dev/zero of=\"$full/filler\" bs=4k 2>/dev/null; truncate -s -" + std::to_string(free_kib)
+                    + "K \"$full/filler\"; \"$tool\" install --from \"$1\" >/dev/null; code=$?; echo \"install $code\"; "
+                      "rm \"$full/filler\"; "
+                    + recover + "; echo \"recovered $?\"; echo ===; " + list,
+                { package });
+            if (result.code == 99)
+                GTEST_SKIP() << "no tmpfs mount here";
+            auto first = result.out.find("===\n");
+            auto second = result.out.rfind("===\n");
+            ASSERT_NE(first, second) << result.out << result.err;
+            auto const before = result.out.substr(0, first);
+            auto const outcome = result.out.substr(first + 4, second - first - 4);
+            EXPECT_NE(before.find("installdir 1\n"), std::string::npos) << before;
+            EXPECT_EQ(result.out.substr(second + 4), before) << outcome;
+            if (outcome.rfind("install 1\n", 0) == 0)
+                EXPECT_NE(result.err.find("device: the phone's storage is full ("), std::string::npos) << result.err;
+            else
+                EXPECT_EQ(outcome.rfind("install 0\n", 0), 0u) << outcome;
+            EXPECT_NE(outcome.find("recovered 0\n"), std::string::npos) << outcome << result.err;
+        }
+    }
 }
 
 } // namespace

@@ -197,18 +197,30 @@ TEST_F(MapiPhoneTest, ParallelTransportsSendEachMessageOnceWithOneReport)
     EXPECT_EQ(unread_count(), messages);
 }
 
-TEST_F(MapiPhoneTest, AnUnreadCountThatCannotBeMadeIsNotWritten)
+// A change whose count is not published (it fails, or the process is killed between the two)
+// stands, and the next opening of the store counts again.
+TEST_F(MapiPhoneTest, AnUnreadCountThatCannotBeMadeIsNotWrittenAndTheNextOpeningCountsAgain)
 {
     tool_lines({ "deliver", "--from", "1", "--text", "a" });
     ASSERT_EQ(unread_count(), 1);
     auto message = open(contents(inbox())[0]);
     device::fail("messages.db:count_unread", 1);
     SPropValue read = long_value(PR_MESSAGE_FLAGS, MSGFLAG_READ);
-    EXPECT_EQ(message->SetProps(1, &read, nullptr), MAPI_E_CALL_FAILED);
+    EXPECT_EQ(message->SetProps(1, &read, nullptr), S_OK) << "the flag is written";
     EXPECT_EQ(unread_count(), 1) << "no 0 written for a count that failed";
-    device::fail("messages.db:count_unread", 1);
-    EXPECT_TRUE(device::deliver_sms(u"2", u"", u"b").empty());
+    device::fail("RegSetValueExW", 1);
+    EXPECT_FALSE(device::deliver_sms(u"2", u"", u"b").empty()) << "the message is delivered";
     EXPECT_EQ(unread_count(), 1);
+    message.reset();
+
+    // Another process opens the store: two messages, one unread.
+    EXPECT_EQ(tool_lines({ "messages", "--folder", "inbox" }).size(), 2u);
+    EXPECT_EQ(unread_count(), 1);
+    device::fail("RegSetValueExW", 1);
+    ASSERT_FALSE(device::deliver_sms(u"3", u"", u"c").empty());
+    EXPECT_EQ(unread_count(), 1);
+    tool_lines({ "messages" });
+    EXPECT_EQ(unread_count(), 2) << "counted again when the tool opened the store";
 }
 
 TEST_F(MapiPhoneTest, TmailRunInBackgroundSendsTheOutbox)

@@ -3,6 +3,8 @@
 
 #include <device/control.h>
 
+#include <fstream>
+
 namespace {
 
 using namespace pim_test;
@@ -69,28 +71,57 @@ TEST_F(PoomTool, AddChangeListRemoveRoundTrip)
     EXPECT_EQ(out, "");
 }
 
-TEST_F(PoomTool, BadArgumentsChangeNothing)
+TEST_F(PoomTool, BadArgumentsAreNamedAndChangeNothing)
 {
-    std::vector<std::vector<std::string>> bad = {
-        { "contacts" },
-        { "contacts", "rename" },
-        { "contacts", "add", "--nickname", "x" },
-        { "contacts", "add", "--first" },
-        { "contacts", "add", "--prop", "first=Anna" },
-        { "contacts", "add", "--prop", "0x10000066=5" }, // the oid is not a property to set
-        { "contacts", "add", "--birthday", "yesterday" },
-        { "contacts", "add", "--birthday", "2001-13-01" },
-        { "contacts", "change", "zero", "--first", "A" },
-        { "contacts", "change", "0", "--first", "A" },
-        { "contacts", "remove" },
-        { "contacts", "list", "extra" },
+    char const* const date_forms = "takes a date as YYYY-MM-DD, YYYY-MM-DDTHH:MM:SS or YYYY-MM-DDTHH:MM:SS.mmm (UTC)";
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    } const cases[] = {
+        { { "contacts" }, "contacts takes add [--FIELD VALUE]" },
+        { { "contacts", "rename" }, "unknown action 'rename'" },
+        { { "contacts", "add", "--nickname", "x" }, "unknown field --nickname: first, middle, last, company, mobile," },
+        { { "contacts", "add", "--first" }, "--first needs a value" },
+        { { "contacts", "add", "--first", "A", "Anna" }, "unexpected argument 'Anna'" },
+        { { "contacts", "add", "--prop", "first=Anna" }, "--prop takes ID=VALUE" },
+        { { "contacts", "add", "--prop", "0x10000066=5" }, "--prop takes ID=VALUE" }, // the oid is not a property to set
+        { { "contacts", "add", "--birthday", "yesterday" }, date_forms },
+        { { "contacts", "add", "--birthday", "2001-13-01" }, date_forms },
+        { { "contacts", "change", "zero", "--first", "A" }, "needs the contact's oid" },
+        { { "contacts", "change", "0", "--first", "A" }, "needs the contact's oid" },
+        { { "contacts", "remove" }, "needs the contact's oid" },
+        { { "contacts", "list", "extra" }, "takes no arguments" },
     };
-    for (auto const& args : bad)
-        EXPECT_EQ(run(args), 2) << args.back();
-    EXPECT_EQ(run({ "contacts", "change", "99", "--first", "A" }), 1);
+    for (auto const& c : cases) {
+        auto result = test::run_tool_full(device.root(), c.args);
+        EXPECT_EQ(result.code, 2) << c.said;
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    }
+    auto missing = test::run_tool_full(device.root(), { "contacts", "change", "99", "--first", "A" });
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.err, "device: no contact 99 (`device contacts list` lists them)\n");
     auto contacts = device::list_contacts();
     ASSERT_TRUE(contacts);
     EXPECT_TRUE(contacts->empty());
+
+    // The help names every field once, after the verb's own name.
+    auto help = test::run_tool_full(device.root(), { "contacts", "--help" });
+    EXPECT_EQ(help.out.rfind("usage: device contacts add [--FIELD VALUE]", 0), 0u) << help.out;
+    for (auto field : { "first", "pager", "email3", "company-phone", "business-fax" })
+        EXPECT_NE(help.out.find(std::string(" ") + field + ","), std::string::npos) << field;
+}
+
+TEST_F(PoomTool, ADamagedContactsDatabaseIsNamed)
+{
+    ASSERT_EQ(run({ "contacts", "add", "--first", "Anna" }), 0);
+    device::set_root({});
+    std::ofstream(device.root() + "/system/contacts.db", std::ios::binary | std::ios::trunc) << std::string(8192, 'x');
+    for (auto const& args : std::vector<std::vector<std::string>> {
+             { "contacts", "list" }, { "contacts", "add", "--first", "Bo" }, { "contacts", "remove", "1" } }) {
+        auto result = test::run_tool_full(device.root(), args);
+        EXPECT_EQ(result.code, 1) << args[1];
+        EXPECT_EQ(result.err.rfind("device: contacts.db is damaged: ", 0), 0u) << result.err;
+    }
 }
 
 } // namespace

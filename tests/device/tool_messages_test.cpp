@@ -5,6 +5,9 @@
 #include <device/control.h>
 #include <device/registry.h>
 
+#include <fstream>
+#include <thread>
+
 using namespace mapi_test;
 
 namespace {
@@ -137,6 +140,23 @@ TEST_F(ToolMessages, SubmitQueuesAMessageThatTheTransportSends)
 
     ASSERT_EQ(run({ "submit", "--to", "+1", "--text", "no report" }).code, 0);
     EXPECT_EQ(run({ "transport", "--reports" }).out.find("report"), std::string::npos);
+
+    auto const file = device.root() + "/text.txt";
+    std::ofstream(file, std::ios::binary) << "from\na file";
+    ASSERT_EQ(run({ "submit", "--to", "(495) 123-45-67", "--text-file", file }).code, 0);
+    auto from_file = device::list_sms("outbox");
+    ASSERT_EQ(from_file->size(), 1u);
+    EXPECT_EQ(from_file->front().body, u"from\na file");
+    EXPECT_EQ(from_file->front().recipients.at(0).address, u"(495) 123-45-67");
+}
+
+TEST_F(ToolMessages, ASenderWithoutANumberIsGivenByItsName)
+{
+    ASSERT_EQ(run({ "deliver", "--name", "Operator", "--text", "balance" }).code, 0);
+    auto inbox = device::list_sms("inbox");
+    ASSERT_EQ(inbox->size(), 1u);
+    EXPECT_EQ(inbox->front().sender.address, u"Operator");
+    EXPECT_EQ(inbox->front().sender.name, u"Operator");
 }
 
 TEST_F(ToolMessages, TimesAreThePhonesLocalTime)
@@ -148,6 +168,33 @@ TEST_F(ToolMessages, TimesAreThePhonesLocalTime)
     auto out = run({ "messages" }).out;
     EXPECT_NE(out.find("\tunread\t2023-11-15 01:13:20\t+1\tt\n"), std::string::npos) << "UTC+3: " << out;
     EXPECT_NE(out.find("\tunread\t1601-01-01 03:00:00\t+1\tt\n"), std::string::npos) << out;
+}
+
+// Deliveries killed as they write the message: a message stored without its count leaves the
+// count stale only until the next process opens the store.
+TEST_F(ToolMessages, AKilledDeliveryLeavesNoStaleUnreadCountOnceTheStoreIsOpenedAgain)
+{
+    auto delivered = [] {
+        auto inbox = device::list_sms("inbox");
+        return inbox ? inbox->size() : std::size_t(0);
+    };
+    for (int i = 0; i < 10; ++i) {
+        auto const before = delivered();
+        test::ToolProcess delivering(device.root(), { "deliver", "--from", "+1", "--text", "t" + std::to_string(i) });
+        ASSERT_TRUE(delivering.started());
+        // Killed the moment the message is stored: its count may not be written yet.
+        for (int tries = 0; tries < 100000 && delivered() == before; ++tries)
+            std::this_thread::yield();
+        delivering.kill();
+    }
+    ASSERT_EQ(run({ "messages" }).code, 0);
+    auto inbox = device::list_sms("inbox");
+    ASSERT_TRUE(inbox);
+    ASSERT_FALSE(inbox->empty()) << "some deliveries got as far as the store";
+    long long unread = 0;
+    for (auto const& sms : *inbox)
+        unread += (sms.flags & MSGFLAG_READ) ? 0 : 1;
+    EXPECT_EQ(unread_count(), unread);
 }
 
 } // namespace

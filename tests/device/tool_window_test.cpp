@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_pid > 0) {
+        if (m_pid > 0 && running(m_pid)) {
             ::kill(m_pid, SIGTERM);
             for (int i = 0; i < 200 && running(m_pid); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -169,12 +169,84 @@ TEST_F(ToolWindowTest, TheWindowIsFoundAcrossProcessesAndClosingEndsIt)
 TEST_F(ToolWindowTest, VerbsSayWhatIsWrong)
 {
     ToolWindowTest::TearDown();
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string said;
+    } const cases[] = {
+        { { "key", "Esc" }, 2, "no key of the phone is named 'Esc'" },
+        { { "tap", "x", "1" }, 2, "tap X Y" },
+        { { "tap", "480", "10" }, 2, "tap: the point 480 10 is off the screen: it is 480 x 640 pixels" },
+        { { "tap", "-1", "10" }, 2, "the point -1 10 is off the screen" },
+        { { "drag", "10", "10", "10", "640", "100" }, 2, "drag: the point 10 640 is off the screen" },
+        { { "screenshot", device.root() + "/none.png" }, 1, "nothing was presented on the screen yet" },
+        { { "close" }, 1, "no program window is running" },
+        { { "launch", "\\Windows\\nothing.exe" }, 1, "cannot start \\Windows\\nothing.exe: no such file on the phone" },
+        { { "launch", "\\My Documents\\iexplore.exe" }, 1, "no such file on the phone" },
+    };
+    for (auto const& c : cases) {
+        auto result = run_tool_full(device.root(), c.args);
+        EXPECT_EQ(result.code, c.code) << c.said;
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    }
+    // The phone's own programs have no file behind them: their starts are recorded.
     std::string out;
-    EXPECT_EQ(run_tool(device.root(), { "key", "Esc" }), 2); // no key gives it
-    EXPECT_EQ(run_tool(device.root(), { "tap", "x", "1" }), 2);
-    EXPECT_EQ(run_tool(device.root(), { "screenshot", device.root() + "/none.png" }), 1); // nothing presented
-    EXPECT_EQ(run_tool(device.root(), { "launch", "\\Windows\\browser.exe", "http://example.com" }, &out), 0);
-    EXPECT_EQ(out, "recorded in launched.log\n");
+    for (auto const& program : { "\\Windows\\iexplore.exe", "cprog.exe" }) {
+        EXPECT_EQ(run_tool(device.root(), { "launch", program, "http://example.com" }, &out), 0);
+        EXPECT_EQ(out, "recorded in launched.log\n");
+    }
+    EXPECT_EQ(device::launched_log(), "\\\\Windows\\\\iexplore.exe\thttp://example.com\ncprog.exe\thttp://example.com\n");
+}
+
+TEST_F(ToolWindowTest, CloseEndsTheProgramAndPrintsItsExitCode)
+{
+    launch({});
+    std::string out;
+    ASSERT_EQ(run_tool(device.root(), { "close" }, &out), 0);
+    EXPECT_EQ(out, "closed " + std::to_string(m_pid) + ": exit code 0\n");
+    EXPECT_FALSE(running(m_pid)) << "the program has ended when close returns";
+    auto lines = log_lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "close");
+    EXPECT_EQ(run_tool(device.root(), { "close" }), 1) << "nothing is left to close";
+}
+
+// Taps of many tools at once: the pen is one, so each tap reaches the program whole, its down
+// and its up together, and no two make a drag.
+TEST_F(ToolWindowTest, TwentyTapsAtOnceAreTwentyTapsAndNoDrag)
+{
+    launch({});
+    int const rounds = 3; // twenty at once, three times over: a rare interleaving shows
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<test::ProgramRun> results(20);
+        std::vector<std::thread> taps;
+        for (int i = 0; i < 20; ++i)
+            taps.emplace_back([&, i] {
+                results[std::size_t(i)] = run_tool_full(device.root(), { "tap", std::to_string(20 + i * 20), "300" });
+            });
+        for (auto& tap : taps)
+            tap.join();
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(results[std::size_t(i)].code, 0) << results[std::size_t(i)].err;
+            EXPECT_EQ(results[std::size_t(i)].out, "tapped " + std::to_string(20 + i * 20) + " 300\n");
+        }
+    }
+    // Each tap answered before its tool ended; a key after them all marks the end of the log.
+    ASSERT_EQ(run_tool(device.root(), { "key", "5" }), 0);
+    ASSERT_TRUE(wait_for_line("key up 53", 0));
+    std::vector<std::string> pen;
+    for (auto const& line : log_lines()) {
+        if (line.rfind("pen ", 0) == 0)
+            pen.push_back(line);
+    }
+    ASSERT_EQ(pen.size(), 40u * rounds);
+    std::set<std::string> tapped;
+    for (std::size_t i = 0; i + 1 < pen.size(); i += 2) {
+        ASSERT_EQ(pen[i].rfind("pen down ", 0), 0u) << i;
+        EXPECT_EQ(pen[i + 1], "pen up " + pen[i].substr(9)) << "a tap comes whole";
+        tapped.insert(pen[i].substr(9));
+    }
+    EXPECT_EQ(tapped.size(), 20u);
 }
 
 TEST(DeviceKeyNames, EveryNameHasItsOwnKey)

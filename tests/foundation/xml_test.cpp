@@ -116,8 +116,9 @@ TEST_F(XmlTest, TypedAttributesReadTheNumberAtTheStart)
         ASSERT_TRUE(set_attribute_text(p, u"n", c.value));
         int number = 99;
         EXPECT_EQ(get_attribute(p, u"n", number), c.read) << std::string(c.value.begin(), c.value.end());
-        if (c.read)
+        if (c.read) {
             EXPECT_EQ(number, c.number);
+        }
     }
     std::uint64_t wide = 0;
     ASSERT_TRUE(set_attribute_text(p, u"t", u"1700000000000x"));

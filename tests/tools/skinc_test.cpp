@@ -1,11 +1,8 @@
-#include "compile.h"
+#include "skinc_fixture.h"
+
 #include "compiler_limits.h"
 #include "profile.h"
 #include "schema.h"
-#include "skin_source.h"
-#include "skin_writer.h"
-
-#include "support/test_device.h"
 
 #include <toolkit/skin/properties.h>
 
@@ -20,61 +17,6 @@
 namespace {
 
 using namespace skinc;
-
-class SkinCompilerTest : public test::DeviceTest {
-protected:
-    void SetUp() override
-    {
-        folder = std::filesystem::path(device.host(u"\\Skins"));
-        std::filesystem::create_directories(folder);
-    }
-
-    void write_png(std::string const& name, int width, int height, std::vector<Rgba> const& pixels) const
-    {
-        png_image image {};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = png_uint_32(width);
-        image.height = png_uint_32(height);
-        image.format = PNG_FORMAT_RGBA;
-        ASSERT_TRUE(png_image_write_to_file(&image, (folder / name).c_str(), 0, pixels.data(), 0, nullptr));
-    }
-
-    void write_solid_png(std::string const& name, int width, int height) const
-    {
-        write_png(name, width, height, std::vector<Rgba>(std::size_t(width * height), Rgba { 200, 100, 50, 255 }));
-    }
-
-    // Compiles source text as Skins\NAME.xml into Skins\NAME.skin with its BMPs; the error text
-    // (empty on success).
-    std::string compile(std::string const& xml, std::string const& name = "test", bool program_profile = false)
-    {
-        std::string const source_file = (folder / (name + ".xml")).string();
-        std::ofstream(source_file) << xml;
-        SkinSource source;
-        SourceError error;
-        CompileResult result;
-        std::string bytes;
-        bool const ok = read_skin_source(source_file, source, error)
-            && (!program_profile || check_profile(source, *profile("program"), error)) && compile_skin(source, result, error)
-            && write_skin(result.skin, source_file, bytes, error);
-        if (!ok)
-            return error.text();
-        for (auto const& [file, data] : result.bitmaps)
-            std::ofstream(folder / file, std::ios::binary) << data;
-        std::ofstream(folder / (name + ".skin"), std::ios::binary) << bytes;
-        return {};
-    }
-
-    std::unique_ptr<PropertiesImpl> load(std::string const& name = "test", int dpi_class = 0) const
-    {
-        ScreenMetrics metrics;
-        metrics.dpi_class = dpi_class;
-        std::u16string const path = u"\\Skins\\" + std::u16string(name.begin(), name.end()) + u".skin";
-        return std::make_unique<PropertiesImpl>(path, metrics);
-    }
-
-    std::filesystem::path folder;
-};
 
 TEST_F(SkinCompilerTest, EveryKeyRoundTripsThroughTheReader)
 {

@@ -1,5 +1,13 @@
 #include <toolkit/elements/builtin_node_types.h>
 
+#include <toolkit/controls/button_element.h>
+#include <toolkit/controls/clip_element.h>
+#include <toolkit/controls/color_element.h>
+#include <toolkit/controls/image_element.h>
+#include <toolkit/controls/multi_node_element.h>
+#include <toolkit/controls/progress_element.h>
+#include <toolkit/controls/table_element.h>
+#include <toolkit/controls/vlist_element.h>
 #include <toolkit/elements/edit_element.h>
 #include <toolkit/elements/label_edit_element.h>
 #include <toolkit/elements/text_element.h>
@@ -22,8 +30,17 @@ struct BuiltinType {
 BuiltinType const builtin_types[] = {
     { node_type_node, &create_plain_element },
     { node_type_text, &TextElement::create },
+    { node_type_color, &ColorElement::create },
+    { node_type_image, &ImageElement::create },
     { node_type_edit, &EditElement::create },
+    { node_type_htable, &HTableElement::create },
+    { node_type_vtable, &VTableElement::create },
+    { node_type_button, &ButtonElement::create },
+    { node_type_vlist, &VListElement::create },
+    { node_type_multinode, &MultiNodeElement::create },
+    { node_type_progress, &ProgressElement::create },
     { node_type_label_edit, &LabelEditElement::create },
+    { node_type_clip, &ClipElement::create },
 };
 
 void unregister_first(std::size_t count)

@@ -1,5 +1,6 @@
 #include <toolkit/elements/label_edit_element.h>
 
+#include <toolkit/controls/button_element.h>
 #include <toolkit/elements/edit_keys.h>
 #include <toolkit/skin/properties.h>
 #include <toolkit/skin/skin_exceptions.h>
@@ -24,9 +25,11 @@ void LabelEditElement::load(PropertiesImpl const& properties, SkinNodeRecord con
     m_hint = hint;
     hint->set_resize_listener(nullptr);
     hint->set_text(hint_text);
-    m_clear = find_child(u"clear");
-    if (m_clear)
+    m_clear = dynamic_cast<ButtonElement*>(find_child(u"clear"));
+    if (m_clear) {
+        m_clear->set_listener(this);
         m_clear->set_resize_listener(this);
+    }
     show_hint_or_clear();
 }
 
@@ -47,7 +50,7 @@ void LabelEditElement::on_text_changed(EditElement& edit)
         m_listener->on_text_changed(edit);
 }
 
-void LabelEditElement::on_click(Element& button)
+void LabelEditElement::on_click(ButtonElement& button, ButtonEvent const&)
 {
     if (&button == m_clear && m_edit)
         m_edit->set_text({});

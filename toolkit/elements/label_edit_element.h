@@ -3,12 +3,15 @@
 // exactly while it is not. The children belong to the element tree.
 #pragma once
 
+#include <toolkit/controls/button_listener.h>
 #include <toolkit/elements/edit_element.h>
 #include <toolkit/skin/element.h>
 
 #include <memory>
 
-class LabelEditElement : public Element, public EditListener {
+class ButtonElement;
+
+class LabelEditElement : public Element, public EditListener, public ButtonListener {
 public:
     LabelEditElement() = default;
     ~LabelEditElement() override;
@@ -21,11 +24,11 @@ public:
     // From its edit: the hint and the clear button follow, then the label edit's own listener.
     void on_text_changed(EditElement& edit) override;
     // The clear button empties the edit.
-    void on_click(Element& button);
+    void on_click(ButtonElement& button, ButtonEvent const& event) override;
 
     EditElement* edit() const { return m_edit; }
     Element* hint() const { return m_hint; }
-    Element* clear_button() const { return m_clear; }
+    ButtonElement* clear_button() const { return m_clear; }
     // Told of each change of the edit's text after the children are updated; none by default.
     EditListener* listener() const { return m_listener; }
     void set_listener(EditListener* listener) { m_listener = listener; }
@@ -35,6 +38,6 @@ private:
 
     EditElement* m_edit { nullptr };
     Element* m_hint { nullptr };
-    Element* m_clear { nullptr };
+    ButtonElement* m_clear { nullptr };
     EditListener* m_listener { nullptr };
 };

@@ -100,6 +100,13 @@ public:
         return true;
     }
 
+    // A template's node, checked as a node of the skin would be (its output is not kept).
+    bool check_node(SourceNode const& source)
+    {
+        CompiledNode scratch;
+        return node(source, scratch);
+    }
+
 private:
     bool fail(int line, std::string message)
     {
@@ -225,6 +232,8 @@ private:
             std::u16string string;
             if (!text(v, line, string))
                 return false;
+            if (wanted.keyword == Keyword::Number && !is_keyword(wanted.keyword, string))
+                return wrong("a number");
             if (!is_keyword(wanted.keyword, string))
                 return fail(line, "key " + attribute.name + ": \"" + v + "\" is not one of the " + keyword_name(wanted.keyword)
                     + " names " + allowed_keywords(wanted.keyword));
@@ -391,6 +400,12 @@ bool utf8_to_utf16(std::string const& text, std::u16string& out)
 bool compile_skin(SkinSource const& source, CompileResult& out, SourceError& error)
 {
     out = CompileResult {};
+    // Templates are checked where they are written, used or not.
+    for (auto const& [name, body] : source.templates) {
+        CompileResult scratch;
+        if (!Compiler(source, scratch, error).check_node(body))
+            return false;
+    }
     return Compiler(source, out, error).run();
 }
 

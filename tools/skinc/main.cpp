@@ -35,7 +35,8 @@ Values by kind:
   point    X,Y, each within signed 16 bits: 240,320
   colour   #RRGGBB
   font     SIZE BOLD ITALIC UNDERLINE FACE, the size 0 to 200: 14 1 0 0 Tahoma
-  string   any text; anchors, alignments and transitions must be names of their tables
+  string   any text; anchors, alignments, transitions and bind_key must be names of their
+           tables, delay a decimal number
   picture  FILE.png for the whole picture, or FILE.png X,Y X,Y X,Y X,Y for its source origin,
            border start, border end and source end (within the bitmap, in order); a last word
            "flag" sets the picture's flag
@@ -43,6 +44,11 @@ Values by kind:
 Pictures are PNG files beside the source. <picture file=... opaque="1"/> sets the opaque bit of
 its pixels; mask="1" allows partial alpha and writes NAME_mask.bmp (blue = alpha >> 3).
 Transparent pixels become the key colour 0xF81F.
+
+A <template name="NAME"> directly inside <skin> holds one node, written once; <use template="NAME"
+.../> stands for a copy of it wherever a node may (a named node too, with its name="..."): the
+use's attributes replace or join the template's, and its children follow the template's own.
+Templates are checked where they are written and must come before their uses.
 
 --profile program checks that the skin has every node and child the program binds.
 --schema prints every node type with its keys and their kinds, the keyword tables and the limits

@@ -1,12 +1,17 @@
 #include "schema.h"
 
+#include <toolkit/controls/control_keys.h>
+#include <toolkit/controls/key_binding.h>
 #include <toolkit/elements/alignment.h>
 #include <toolkit/elements/edit_keys.h>
 #include <toolkit/elements/text_keys.h>
 #include <toolkit/graphics/screen_transition.h>
+#include <toolkit/shell/key_codes.h>
 #include <toolkit/skin/element_keys.h>
 #include <toolkit/skin/layout_kind.h>
 #include <toolkit/skin/node_types.h>
+
+#include <foundation/text/number.h>
 
 #include <map>
 
@@ -47,6 +52,10 @@ Keyword keyword_of(SkinKey const& key)
         return Keyword::HorizontalAlignment;
     if (key.name == text_keys::valign.name)
         return Keyword::VerticalAlignment;
+    if (key.name == control_keys::bind_key.name)
+        return Keyword::KeyName;
+    if (key.name == control_keys::delay.name)
+        return Keyword::Number;
     return Keyword::None;
 }
 
@@ -65,10 +74,19 @@ std::vector<KeySpec> keys(SkinKey const (&... lists)[N])
 std::map<std::string, std::vector<KeySpec>> const& schema()
 {
     static std::map<std::string, std::vector<KeySpec>> const types {
-        { narrow(node_type_node), keys(element_keys::all) },
-        { narrow(node_type_text), keys(element_keys::all, text_keys::all) },
-        { narrow(node_type_edit), keys(element_keys::all, text_keys::all, edit_keys::all) },
-        { narrow(node_type_label_edit), keys(element_keys::all, label_edit_keys::all) },
+        { narrow(node_type_node), keys(element_keys::all, control_keys::child_keys) },
+        { narrow(node_type_text), keys(element_keys::all, control_keys::child_keys, text_keys::all) },
+        { narrow(node_type_color), keys(element_keys::all, control_keys::child_keys, control_keys::color_all) },
+        { narrow(node_type_image), keys(element_keys::all, control_keys::child_keys, control_keys::image_all) },
+        { narrow(node_type_htable), keys(element_keys::all, control_keys::child_keys) },
+        { narrow(node_type_vtable), keys(element_keys::all, control_keys::child_keys) },
+        { narrow(node_type_button), keys(element_keys::all, control_keys::child_keys, control_keys::button_all) },
+        { narrow(node_type_vlist), keys(element_keys::all, control_keys::child_keys, control_keys::vlist_all) },
+        { narrow(node_type_multinode), keys(element_keys::all, control_keys::child_keys, control_keys::multinode_all) },
+        { narrow(node_type_progress), keys(element_keys::all, control_keys::child_keys) },
+        { narrow(node_type_clip), keys(element_keys::all, control_keys::child_keys) },
+        { narrow(node_type_edit), keys(element_keys::all, control_keys::child_keys, text_keys::all, edit_keys::all) },
+        { narrow(node_type_label_edit), keys(element_keys::all, control_keys::child_keys, label_edit_keys::all) },
     };
     return types;
 }
@@ -117,6 +135,13 @@ bool is_keyword(Keyword keyword, std::u16string const& text)
     }
     case Keyword::Transition:
         return is_transition_name(text);
+    case Keyword::KeyName:
+        return parse_key_binding(text) != 0;
+    case Keyword::Number: {
+        double value = 0.0;
+        char16_t const* end = text.data() + text.size();
+        return !text.empty() && parse_into_double(value, text.data(), end) == end;
+    }
     }
     return false;
 }
@@ -134,6 +159,10 @@ char const* keyword_name(Keyword keyword)
         return "vertical alignment";
     case Keyword::Transition:
         return "transition";
+    case Keyword::KeyName:
+        return "key";
+    case Keyword::Number:
+        return "number";
     }
     return "";
 }
@@ -159,6 +188,15 @@ std::vector<std::string> keyword_names(Keyword keyword)
     case Keyword::Transition:
         for (std::u16string_view name : transition_names)
             names.push_back(narrow(name));
+        break;
+    case Keyword::KeyName:
+        for (KeyName const& row : key_name_table) {
+            if (row.name)
+                names.push_back(row.name);
+        }
+        break;
+    case Keyword::Number:
+        // Any decimal number: no table.
         break;
     }
     return names;

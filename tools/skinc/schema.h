@@ -13,7 +13,7 @@ namespace skinc {
 enum class Kind { Integer, Font, Point, String, Picture, Colour };
 
 // A string whose value must be one of a table's names.
-enum class Keyword { None, Anchor, HorizontalAlignment, VerticalAlignment, Transition };
+enum class Keyword { None, Anchor, HorizontalAlignment, VerticalAlignment, Transition, KeyName, Number };
 
 struct KeySpec {
     std::string name;
@@ -28,7 +28,7 @@ std::vector<std::string> node_types();
 // Whether the text is a name of the keyword's table.
 bool is_keyword(Keyword keyword, std::u16string const& text);
 char const* keyword_name(Keyword keyword);
-// The names of the keyword's table, in its order (none for Keyword::None).
+// The names of the keyword's table, in its order (none for Keyword::None and Keyword::Number).
 std::vector<std::string> keyword_names(Keyword keyword);
 
 } // namespace skinc

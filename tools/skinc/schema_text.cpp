@@ -75,8 +75,12 @@ std::string schema_text()
         }
     }
     out << "\nKeyword tables (exact, case-sensitive):\n";
-    for (Keyword keyword : used)
-        out << "  " << keyword_name(keyword) << ": " << allowed_keywords(keyword) << "\n";
+    for (Keyword keyword : used) {
+        if (keyword == Keyword::Number)
+            out << "  " << keyword_name(keyword) << ": a decimal number (0.25, 2, 1e-1)\n";
+        else
+            out << "  " << keyword_name(keyword) << ": " << allowed_keywords(keyword) << "\n";
+    }
     out << "\nLimits:\n"
         << "  children nest at most " << skin_limits::max_child_depth << " levels below their named node\n"
         << "  a named node expands to at most " << skin_limits::max_expanded_elements << " elements, itself included\n"

@@ -7,10 +7,12 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <unordered_map>
@@ -120,9 +122,11 @@ bool is_text(xmlNode* node)
 
 class Reader {
 public:
-    Reader(std::string const& file, SourceLines const& lines, SourceError& error)
+    Reader(std::string const& file, SourceLines const& lines, std::map<std::string, SourceNode>& templates,
+        SourceError& error)
         : m_file(file)
         , m_lines(lines)
+        , m_templates(templates)
         , m_error(error)
     {
     }
@@ -159,6 +163,43 @@ public:
             if (!node(child, depth + 1, out.children.back()))
                 return false;
         }
+        if (out.type != "use")
+            return true;
+        SourceNode const use = std::move(out);
+        return expand_use(use, out);
+    }
+
+    // <template name="NAME"> holding one node, written once and copied where a <use> names it.
+    bool read_template(xmlNode* element)
+    {
+        int const line = m_lines.element(element);
+        std::string name;
+        for (xmlAttr* attribute = element->properties; attribute; attribute = attribute->next) {
+            SourceAttribute const a = read_attribute(element, attribute);
+            if (a.name != "name" || a.value.empty())
+                return fail(a.line, "a <template> takes its name and nothing else");
+            name = a.value;
+        }
+        if (name.empty())
+            return fail(line, "a <template> takes its name and nothing else");
+        if (!no_text_inside(element))
+            return false;
+        xmlNode* body = nullptr;
+        for (xmlNode* child = element->children; child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE)
+                continue;
+            if (body)
+                return fail(m_lines.element(child), "a <template> holds one node");
+            body = child;
+        }
+        if (!body)
+            return fail(line, "a <template> holds one node");
+        if (m_templates.count(name))
+            return fail(line, "a second template named " + name);
+        SourceNode copy;
+        if (!node(body, 0, copy))
+            return false;
+        m_templates.emplace(name, std::move(copy));
         return true;
     }
 
@@ -195,6 +236,35 @@ public:
     }
 
 private:
+    // <use template="NAME" .../>: a copy of the template's node, the use's attributes replacing or
+    // joining the template's, the use's children after the template's own.
+    bool expand_use(SourceNode const& use, SourceNode& out)
+    {
+        std::string name;
+        std::vector<SourceAttribute> given;
+        for (SourceAttribute const& attribute : use.attributes) {
+            if (attribute.name == "template")
+                name = attribute.value;
+            else
+                given.push_back(attribute);
+        }
+        auto found = m_templates.find(name);
+        if (found == m_templates.end())
+            return fail(use.line, name.empty() ? "a <use> needs its template" : "no template named " + name + " before its use");
+        out = found->second;
+        out.line = use.line;
+        for (SourceAttribute const& attribute : given) {
+            auto same = std::find_if(out.attributes.begin(), out.attributes.end(),
+                [&attribute](SourceAttribute const& a) { return a.name == attribute.name; });
+            if (same != out.attributes.end())
+                *same = attribute;
+            else
+                out.attributes.push_back(attribute);
+        }
+        out.children.insert(out.children.end(), use.children.begin(), use.children.end());
+        return true;
+    }
+
     SourceAttribute read_attribute(xmlNode* element, xmlAttr* attribute) const
     {
         xmlChar* value = xmlNodeListGetString(element->doc, attribute->children, 1);
@@ -205,6 +275,7 @@ private:
 
     std::string const& m_file;
     SourceLines const& m_lines;
+    std::map<std::string, SourceNode>& m_templates;
     SourceError& m_error;
 };
 
@@ -248,7 +319,7 @@ bool read_skin_source(std::string const& file, SkinSource& out, SourceError& err
         return false;
     }
     SourceLines const lines(root, std::move(marks));
-    Reader reader(file, lines, error);
+    Reader reader(file, lines, out.templates, error);
     out.line = lines.element(root);
     if (!reader.no_text_inside(root))
         return false;
@@ -257,6 +328,11 @@ bool read_skin_source(std::string const& file, SkinSource& out, SourceError& err
             continue;
         if (text_of(element->name) == "picture") {
             if (!reader.picture(element, out))
+                return false;
+            continue;
+        }
+        if (text_of(element->name) == "template") {
+            if (!reader.read_template(element))
                 return false;
             continue;
         }

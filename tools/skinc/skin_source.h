@@ -1,5 +1,8 @@
 // A skin's readable source: an XML file whose root <skin> holds the named nodes, one element per
 // node (the element's name is the node type), children nested in child order, attributes by name.
+// A <template name="NAME"> holds one node written once; <use template="NAME" .../> anywhere a node
+// may stand copies it, its own attributes replacing or joining the template's and its children
+// following the template's.
 #pragma once
 
 #include <map>
@@ -38,6 +41,7 @@ struct SkinSource {
     int line = 0; // of <skin>
     std::vector<NamedSourceNode> nodes;
     std::map<std::string, PictureOptions> pictures; // by file name as written
+    std::map<std::string, SourceNode> templates; // by name, each already copied where used
 };
 
 // An error that names the source file and line (0: about the file as a whole).

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace device {
 
@@ -25,8 +26,12 @@ std::string host_path(const std::u16string& device_path);
 // time_zone_bias, time_zone_standard_bias, time_zone_daylight_bias, time_zone_mode (0 unknown,
 // 1 standard, 2 daylight), locale ("en-US", "de-DE"), emergency_numbers, main_free, main_total,
 // card.<folder name> = "<free> <total>" (a folder of fs/ that is a storage card).
+// A value the device cannot take (screen_height=-5, dpi=0) is left out, as if the line
+// were not there, and named by config_problems.
 std::string config(const std::string& key, const std::string& fallback = {});
 void set_config(const std::string& key, const std::string& value);
+// The lines of device.conf left out, each as "device.conf line N: KEY=VALUE takes ...".
+std::vector<std::string> config_problems();
 
 // The device path the running program is, for GetModuleFileNameW (also from DEVICE_MODULE).
 void set_module_path(const std::u16string& device_path);

@@ -33,9 +33,16 @@ struct StoredSms {
 // Writes an incoming SMS to the SMS store's inbox, unread, and updates the unread count. The
 // sender's name is the number when `name` is empty; the time is now when none is given. The new
 // message's entry id, or empty for a time before 1601 or beyond what a FILETIME holds, or when the
-// store cannot be written or its unread count cannot be published.
+// store cannot be written. A count that cannot be published leaves the message delivered (see
+// publish_unread_count).
 EntryIdBytes deliver_sms(std::u16string const& from, std::u16string const& name, std::u16string const& text,
     std::optional<std::int64_t> time_ms = std::nullopt);
+
+// Counts the SMS inbox's unread messages and writes "Count" under
+// HKEY_CURRENT_USER\System\State\Messages\SMS\Unread where it differs; false when the inbox
+// cannot be counted or the registry cannot be written. Every change of the inbox does this; the
+// tool asks again to say whether the count is right after its change.
+bool publish_unread_count();
 
 struct TransportResult {
     std::vector<EntryIdBytes> sent;
@@ -46,7 +53,7 @@ struct TransportResult {
 // unsent. With `reports`, each message that asked for proof of delivery gets one delivery report
 // ("REPORT.IPM.SMStext.DR") per recipient in the inbox. Several transports may run at once, in
 // any processes: each message is sent, and reported on, by exactly one of them. None when the
-// store cannot be used.
+// store cannot be used or cannot be written (a read-only phone).
 std::optional<TransportResult> run_transport(bool reports);
 
 // The SMS store's messages of one folder ("inbox", "sent", "drafts", "outbox"), or of all four

@@ -126,10 +126,13 @@ TEST_F(EndToEndTest, AMessageDeletedOrMovedByAnotherProcessLeavesItsChatOrMovesW
 TEST_F(EndToEndTest, TheNotificationStartsTheProgramWhenTheCountBecomesNonZeroOnly)
 {
     EXPECT_EQ(device::launched_log(), "");
-    tool({ "deliver", "--from", "+79120000001", "--text", "one" });
+    std::string delivered;
+    tool({ "deliver", "--from", "+79120000001", "--text", "one" }, &delivered);
     EXPECT_EQ(device::launched_log(), started_line);
-    // The same count written again, then 0: nothing starts.
+    // The same count written again, then 0 (the message read first, so that 0 is no stale count
+    // that the next opening of the store would put right): nothing starts.
     tool({ "reg", "set", "HKEY_CURRENT_USER\\System\\State\\Messages\\SMS\\Unread", "Count", "--dword", "1" });
+    tool({ "read", delivered.substr(10, delivered.size() - 11) });
     tool({ "reg", "set", "HKEY_CURRENT_USER\\System\\State\\Messages\\SMS\\Unread", "Count", "--dword", "0" });
     EXPECT_EQ(device::launched_log(), started_line);
     tool({ "deliver", "--from", "+79120000001", "--text", "two" });

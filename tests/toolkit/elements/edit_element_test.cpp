@@ -3,6 +3,7 @@
 // caret across re-syncs, and the label edit shows its hint or its clear button.
 #include "toolkit/shell/app_test_support.h"
 
+#include <toolkit/controls/button_element.h>
 #include <toolkit/elements/edit_element.h>
 #include <toolkit/elements/label_edit_element.h>
 #include <toolkit/skin/skin_exceptions.h>
@@ -50,7 +51,7 @@ protected:
         node.font(u"font", skin_test::fixed_font_10).colour(u"color", Colour { 255, 0, 0, 255 });
         node.colour(u"background_color", background).integer(u"capitalize", capitalize ? 1 : 0);
         node.integer(u"wrap", wrap ? 1 : 0);
-        node.str(u"anchor_x", u"BOTH_SIDE").str(u"anchor_y", u"MIN");
+        node.str(u"anchor_x", u"BOTH_SIDE").str(u"anchor_y", u"MIN_SIDE");
         node.point(u"border_min", 10, std::int16_t(top)).point(u"design_size", 0, 30);
         return node;
     }
@@ -78,10 +79,14 @@ protected:
     static TestNode default_label()
     {
         TestNode label(u"label_edit", u"label");
-        label.str(u"text", u"Type here").str(u"anchor_y", u"MIN").point(u"border_min", 0, 150).point(u"design_size", 0, 30);
+        label.str(u"text", u"Type here").str(u"anchor_y", u"MIN_SIDE").point(u"border_min", 0, 150).point(u"design_size", 0, 30);
         label.child(edit_node(u"#edit", 0, false, false));
         label.child(TestNode(u"text", u"#text"));
-        label.child(TestNode(u"node", u"clear"));
+        label.child(TestNode(u"button", u"clear")
+                        .str(u"anchor_x", u"MIN_SIDE")
+                        .str(u"anchor_y", u"MIN_SIDE")
+                        .point(u"border_min", 200, 0)
+                        .point(u"design_size", 30, 30));
         return label;
     }
     EditElement& edit(std::u16string_view id) { return *find_child_as<EditElement>(*form, id); }
@@ -152,6 +157,7 @@ TEST_F(EditElementTest, APressOpensTheBoxOverTheEditAnotherMovesItAndNoneTakesIt
     EXPECT_EQ(rect.top, plain.y());
     EXPECT_EQ(rect.right - rect.left, plain.width());
     EXPECT_EQ(rect.bottom - rect.top, plain.height());
+    EXPECT_EQ(plain.height(), 30);
     EXPECT_TRUE(sip_up()) << "the SIPPREF sibling raises the panel";
     // Asked for the direct display now, the host waits for the box to close.
     app->use_direct_display(1);
@@ -304,7 +310,15 @@ TEST_F(EditElementTest, TheLabelEditShowsItsHintWhileEmptyAndItsClearButtonOther
     type(u"x");
     EXPECT_FALSE(label.hint()->visible());
     EXPECT_TRUE(label.clear_button()->visible());
-    label.on_click(*label.clear_button());
+    // A tap on the clear button.
+    ButtonElement& clear = *label.clear_button();
+    PenEvent tap;
+    tap.x = clear.x() + clear.width() / 2;
+    tap.y = clear.y() + clear.height() / 2;
+    tap.down = true;
+    ASSERT_TRUE(form->on_pointer(tap));
+    tap.down = false;
+    form->on_pointer(tap);
     EXPECT_EQ(label.edit()->text(), u"");
     EXPECT_EQ(raw_box_text(), u"");
     EXPECT_TRUE(label.hint()->visible());

@@ -125,12 +125,15 @@ TEST_F(ElementTree, TypeNamesMatchExactly)
     struct Case {
         TestNode child;
         std::u16string type;
+        bool unregistered;
     } const cases[] = {
-        { TestNode(u"Node"), u"Node" },
-        { TestNode(u""), u"" },
-        { TestNode(u"clip"), u"clip" },
+        { TestNode(u"Node"), u"Node", false },
+        { TestNode(u""), u"", false },
+        { TestNode(u"clip"), u"clip", true },
     };
     for (auto const& c : cases) {
+        if (c.unregistered)
+            unregister_node_type(c.type);
         auto properties = load({ { u"Form", TestNode().child(TestNode(u"node", u"before")).child(c.child) } });
         Form root;
         try {

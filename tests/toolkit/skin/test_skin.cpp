@@ -1,5 +1,9 @@
 #include "test_skin.h"
 
+#include "toolkit/graphics/bmp_writer.h"
+
+#include <toolkit/shell/screen_metrics.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -27,12 +31,18 @@ public:
             out.fonts.push_back({ name, index_of(m_layout.fonts, value) });
         for (auto const& [name, value] : node.colours)
             out.colours.push_back({ name, value.r, value.g, value.b });
+        for (auto const& [name, value] : node.pictures) {
+            PictureAttribute attribute { name, {}, std::uint8_t(index_of(m_layout.pictures, value.file)), value.flag };
+            std::copy(std::begin(value.points), std::end(value.points), attribute.points);
+            out.pictures.push_back(attribute);
+        }
         auto by_name = [](auto const& a, auto const& b) { return a.name < b.name; };
         std::sort(out.strings.begin(), out.strings.end(), by_name);
         std::sort(out.integers.begin(), out.integers.end(), by_name);
         std::sort(out.points.begin(), out.points.end(), by_name);
         std::sort(out.fonts.begin(), out.fonts.end(), by_name);
         std::sort(out.colours.begin(), out.colours.end(), by_name);
+        std::sort(out.pictures.begin(), out.pictures.end(), by_name);
         for (TestNode const& child : node.children)
             out.children.push_back(convert(child));
         return out;
@@ -90,6 +100,17 @@ TestNode& TestNode::colour(std::u16string name, Colour value)
     return *this;
 }
 
+TestNode& TestNode::picture(std::u16string name, TestPicture value)
+{
+    pictures.emplace_back(std::move(name), std::move(value));
+    return *this;
+}
+
+TestNode& TestNode::picture(std::u16string name, std::u16string file, std::uint16_t width, std::uint16_t height)
+{
+    return picture(std::move(name), TestPicture { std::move(file), { 0, 0, 0, 0, width, height, width, height }, 0 });
+}
+
 TestNode& TestNode::child(TestNode node)
 {
     children.push_back(std::move(node));
@@ -108,15 +129,25 @@ std::string test_skin_bytes(std::vector<std::pair<std::u16string, TestNode>> con
 
 SkinTreeTest::SkinTreeTest() { std::filesystem::create_directories(device.host(u"\\Skins")); }
 
-std::unique_ptr<PropertiesImpl> SkinTreeTest::load(std::vector<std::pair<std::u16string, TestNode>> const& named)
+std::unique_ptr<PropertiesImpl> SkinTreeTest::load(std::vector<std::pair<std::u16string, TestNode>> const& named, int dpi)
 {
     std::u16string const path = u"\\Skins\\elements.skin";
     std::ofstream(device.host(path), std::ios::binary) << test_skin_bytes(named);
     ScreenMetrics metrics;
-    metrics.dpi = 96;
+    metrics.dpi = dpi;
+    metrics.dpi_class = dpi_class_of(dpi);
     auto properties = std::make_unique<PropertiesImpl>(path, metrics);
     EXPECT_TRUE(properties->has_skin());
     return properties;
+}
+
+void SkinTreeTest::write_picture(std::u16string const& file, std::vector<std::vector<std::uint16_t>> const& rows)
+{
+    gfx_test::BmpFile bmp;
+    bmp.width = rows.empty() ? 0 : std::int32_t(rows.front().size());
+    bmp.stored_height = -std::int32_t(rows.size());
+    bmp.rows = rows;
+    std::ofstream(device.host(u"\\Skins\\" + file + u".bmp"), std::ios::binary) << gfx_test::bmp_bytes(bmp);
 }
 
 } // namespace skin_test

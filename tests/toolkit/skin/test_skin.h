@@ -18,12 +18,21 @@
 
 namespace skin_test {
 
+// A picture attribute: the skin's picture file (relative to the skin's folder, without ".bmp") and
+// the region's four points at base density.
+struct TestPicture {
+    std::u16string file;
+    std::uint16_t points[8]; // source origin, border start, border end, source end (x, y each)
+    std::uint8_t flag = 0;
+};
+
 struct TestNode {
     std::vector<std::pair<std::u16string, std::u16string>> strings;
     std::vector<std::pair<std::u16string, std::int32_t>> integers;
     std::vector<std::pair<std::u16string, std::pair<std::int16_t, std::int16_t>>> points;
     std::vector<std::pair<std::u16string, std::u16string>> fonts; // descriptions
     std::vector<std::pair<std::u16string, Colour>> colours;
+    std::vector<std::pair<std::u16string, TestPicture>> pictures;
     std::vector<TestNode> children;
 
     // A node of the type (none for an empty type) and id (none for an empty id).
@@ -34,6 +43,9 @@ struct TestNode {
     TestNode& point(std::u16string name, std::int16_t x, std::int16_t y);
     TestNode& font(std::u16string name, std::u16string description);
     TestNode& colour(std::u16string name, Colour value);
+    TestNode& picture(std::u16string name, TestPicture value);
+    // The whole of a picture file of that size, without borders.
+    TestNode& picture(std::u16string name, std::u16string file, std::uint16_t width, std::uint16_t height);
     TestNode& child(TestNode node);
 };
 
@@ -49,8 +61,10 @@ class SkinTreeTest : public test::DeviceTest {
 protected:
     SkinTreeTest();
 
-    // The skin loaded at dpi class 0; asserts that it is valid.
-    std::unique_ptr<PropertiesImpl> load(std::vector<std::pair<std::u16string, TestNode>> const& named);
+    // The skin loaded at dpi class 0 (or the class of the dpi given); asserts that it is valid.
+    std::unique_ptr<PropertiesImpl> load(std::vector<std::pair<std::u16string, TestNode>> const& named, int dpi = 96);
+    // Writes a 16-bit picture file beside the skin: rows top-down, width pixels each.
+    void write_picture(std::u16string const& file, std::vector<std::vector<std::uint16_t>> const& rows);
 
     BuiltinNodeTypes types;
 };
