@@ -12,7 +12,6 @@
 
 #include <device/control.h>
 #include <device/window.h>
-#include <device/window_control.h>
 
 #include <memory>
 #include <optional>
@@ -30,7 +29,7 @@ public:
 
 void ours_edit_keystroke(benchmark::State& state)
 {
-    bench::device_root();
+    bench::BenchPhone phone;
     std::optional<Application> app;
     app.emplace(u"Bench");
     {
@@ -56,7 +55,6 @@ void ours_edit_keystroke(benchmark::State& state)
         app->close_screen(form, false);
     }
     app.reset();
-    device::destroy_process_windows();
 }
 
 std::u16string g_reference_text;
@@ -76,7 +74,7 @@ LRESULT reference_parent(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 
 void reference_edit_keystroke(benchmark::State& state)
 {
-    bench::device_root();
+    bench::BenchPhone phone;
     WNDCLASSW window_class {};
     window_class.lpfnWndProc = reference_parent;
     window_class.lpszClassName = u"BenchEditParent";
@@ -95,7 +93,6 @@ void reference_edit_keystroke(benchmark::State& state)
         state.SkipWithError("the parent did not follow the box");
     DestroyWindow(parent);
     UnregisterClassW(u"BenchEditParent", nullptr);
-    device::destroy_process_windows();
 }
 
 bench::Comparison edit_keystroke("edit_keystroke", ours_edit_keystroke, reference_edit_keystroke);
