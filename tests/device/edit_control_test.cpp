@@ -258,6 +258,32 @@ TEST_F(EditControlTest, ItPaintsWithTheParentsBrushAndColours)
     EXPECT_EQ(at(5, 30), 0);
 }
 
+TEST_F(EditControlTest, AMultiLineBoxScrollsItsLinesToTheCaret)
+{
+    // Two lines of 12 rows show; the text has four, of one to four characters.
+    HWND edit = make_edit(ES_MULTILINE | ES_AUTOVSCROLL, 100, 26, 10, 40);
+    SetWindowTextW(edit, u"a\r\nbb\r\nccc\r\ndddd");
+    SetFocus(edit);
+    auto ink_at = [&](int line, int character) {
+        UpdateWindow(edit);
+        pump();
+        auto frame = device::last_presented_frame();
+        int x = 10 + margin + character * advance + advance / 2, y = 60 + 1 + line * 12 + 6;
+        return frame.pixels[std::size_t(y) * std::size_t(frame.width) + std::size_t(x)] == 0xF800;
+    };
+    EXPECT_TRUE(ink_at(0, 0));
+    EXPECT_FALSE(ink_at(0, 1)) << "the first line, \"a\", shows";
+    SendMessageW(edit, EM_SETSEL, 15, 15);
+    SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+    EXPECT_TRUE(ink_at(0, 2));
+    EXPECT_FALSE(ink_at(0, 3)) << "\"ccc\" on top";
+    EXPECT_TRUE(ink_at(1, 3)) << "\"dddd\" below it";
+    key(edit, VK_UP);
+    key(edit, VK_UP); // onto "bb": the view follows
+    EXPECT_TRUE(ink_at(0, 1));
+    EXPECT_FALSE(ink_at(0, 2));
+}
+
 TEST_F(EditControlTest, ASipPrefSiblingRaisesThePanelAndLowersItAfterADelay)
 {
     ASSERT_TRUE(SHInitExtraControls());
