@@ -32,6 +32,22 @@ bool side_of(HDC dc, Side& side)
     return true;
 }
 
+// Children lie over their parent: what the parent just drew under them they draw again.
+void repaint_children(HWND parent)
+{
+    std::vector<HWND> children;
+    {
+        auto& state = device::detail::window_state();
+        std::lock_guard<std::mutex> held(state.lock);
+        for (auto const& [value, child] : state.windows) {
+            if (!child->destroyed && child->parent == parent && (child->style & WS_CHILD) && (child->style & WS_VISIBLE))
+                children.push_back(child->handle);
+        }
+    }
+    for (HWND child : children)
+        InvalidateRect(child, nullptr, FALSE);
+}
+
 POINT window_origin(HWND window)
 {
     RECT rect {};
@@ -100,6 +116,8 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
         // Onto the screen at the window's place; presented at once.
         device::detail::present_pixels(to.window, to.origin.x + x + left, to.origin.y + y + top, right - left,
             bottom - top, row(top) + left, pitch);
+        if (to.window)
+            repaint_children(to.window);
         return TRUE;
     }
     PixelBuffer& target = *to.buffer;

@@ -31,6 +31,22 @@ public:
     bool const is_stock;
 };
 
+// A solid brush: one colour.
+class BrushObject final : public GdiObject {
+public:
+    explicit BrushObject(COLORREF value)
+        : colour(value & 0x00FFFFFF)
+    {
+    }
+    COLORREF const colour;
+};
+
+// The 16-bit pixel of a colour, each channel truncated.
+inline std::uint16_t pixel_of(COLORREF colour)
+{
+    return std::uint16_t((GetRValue(colour) >> 3) << 11 | (GetGValue(colour) >> 2) << 5 | GetBValue(colour) >> 3);
+}
+
 class DeviceContext final : public GdiObject {
 public:
     // Null for the screen and for windows, whose pixels are the device's screen (BitBlt).
@@ -41,6 +57,7 @@ public:
     std::shared_ptr<FontObject> font;
     COLORREF text_colour = RGB(0, 0, 0);
     int background_mode = OPAQUE;
+    COLORREF background_colour = RGB(255, 255, 255);
 };
 
 // Values are multiples of 4 from 0x10000 up. Callers hold the GDI lock.
@@ -56,5 +73,10 @@ std::shared_ptr<T> find_as(void const* handle)
 
 // A new context over the buffer (null: the screen) with the stock font selected.
 HDC create_context(PixelBuffer* target, bool from_get_dc);
+
+// What the Edit control reads of a context and a brush (take the GDI lock themselves): false
+// for an unknown handle.
+bool context_text_colour(HDC dc, COLORREF& colour);
+bool brush_colour(HBRUSH brush, COLORREF& colour);
 
 } // namespace device::gdi

@@ -212,7 +212,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format)
     auto y0 = std::int32_t(y);
     if (context->background_mode == OPAQUE)
         fill(*target, clip, x0, y0, std::int32_t(std::min<std::int64_t>(x + width, clip.right)), y0 + m.height(),
-            0xFFFF);
+            pixel_of(context->background_colour));
     Blender colour(context->text_colour);
     std::int64_t pen = x;
     for (auto const& character : run) {

@@ -196,6 +196,7 @@ HWND SetFocus(HWND window)
             return old;
         queue->focus = window;
     }
+    publish_focus(old, window);
     if (old && IsWindow(old))
         call_procedure(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
     if (window)

@@ -40,6 +40,12 @@ struct Window {
     DWORD full_screen = 0;  // the last SHFullScreen state
     bool invalid = false;
     bool destroyed = false;
+    // The window directory's focus lines: whether it has its thread's focus, and an Edit's text
+    // and selection as it last painted.
+    bool has_focus = false;
+    std::u16string edit_text;
+    DWORD selection_start = 0;
+    DWORD selection_end = 0;
 };
 
 struct ThreadQueue;
@@ -135,6 +141,10 @@ bool is_window_of_process(HWND window);
 
 // Writes the window's entry in the window directory again after a change of its attributes.
 void publish(HWND window);
+// The thread's focus moved: the directory entries of both windows are written again.
+void publish_focus(HWND old_focus, HWND new_focus);
+// An Edit's text and selection for the directory, written when it has the focus and they changed.
+void publish_edit_state(HWND edit, std::u16string const& text, DWORD start, DWORD end);
 
 // Queues a message at the front of a thread's posted messages (the lock held), for WM_CHAR after
 // its key.
@@ -143,5 +153,13 @@ void post_front_locked(ThreadQueue& queue, MSG const& msg);
 // Forgets a window in the thread state that refers to it (capture, focus, activation), the lock
 // held; the window is going away.
 void forget_window_locked(ThreadQueue& queue, HWND window);
+
+// The screen position of the window's top-left corner (the lock held).
+POINT screen_origin_locked(HWND window);
+
+// The Edit control's procedure (the system class "Edit", registered on its first use), and
+// whether the window is an Edit box of this process (the lock held).
+LRESULT edit_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+bool is_edit_locked(Window const& window);
 
 } // namespace device::detail

@@ -208,7 +208,25 @@ bool parse_entry(std::string const& text, std::uintptr_t handle, DirectoryEntry&
     entry.thread_id = static_cast<DWORD>(thread);
     entry.parent = static_cast<std::uintptr_t>(parent);
     entry.style = static_cast<DWORD>(style);
-    return unhex(class_hex, entry.class_name) && unhex(title_hex, entry.title);
+    if (!unhex(class_hex, entry.class_name) || !unhex(title_hex, entry.title))
+        return false;
+    // The focus lines, only in the focus window's entry.
+    std::string focus_head, focus_hex;
+    if (!std::getline(lines, focus_head) || !std::getline(lines, focus_hex))
+        return true;
+    std::istringstream focus_fields(focus_head);
+    std::string word;
+    long left = 0, top = 0, right = 0, bottom = 0;
+    unsigned long start = 0, end = 0;
+    if (!(focus_fields >> word >> left >> top >> right >> bottom >> start >> end) || word != "focus")
+        return true;
+    if (!unhex(focus_hex, entry.focus_text))
+        return false;
+    entry.focus = true;
+    entry.screen_rect = RECT { LONG(left), LONG(top), LONG(right), LONG(bottom) };
+    entry.selection_start = DWORD(start);
+    entry.selection_end = DWORD(end);
+    return true;
 }
 
 bool read_entry_file(std::uintptr_t handle, DirectoryEntry& entry)
@@ -272,6 +290,12 @@ void directory_write(DirectoryEntry const& entry)
     text << entry.token << ' ' << ::getpid() << ' ' << entry.thread_id << ' ' << entry.parent << ' ' << entry.style << '\n'
          << hex(entry.class_name) << '\n'
          << hex(entry.title) << '\n';
+    if (entry.focus) {
+        RECT const& r = entry.screen_rect;
+        text << "focus " << r.left << ' ' << r.top << ' ' << r.right << ' ' << r.bottom << ' ' << entry.selection_start
+             << ' ' << entry.selection_end << '\n'
+             << hex(entry.focus_text) << '\n';
+    }
     std::string path = entry_path(entry.handle);
     std::string temporary = path + ".new";
     std::FILE* file = std::fopen(temporary.c_str(), "we");

@@ -19,6 +19,13 @@ struct DirectoryEntry {
     DWORD style = 0;
     std::u16string class_name;
     std::u16string title;
+    // Only for the window that has its thread's focus: where it lies on the screen, its text (an
+    // Edit's, else its title) and an Edit's selection, as it last painted.
+    bool focus = false;
+    RECT screen_rect {};
+    DWORD selection_start = 0;
+    DWORD selection_end = 0;
+    std::u16string focus_text;
 };
 
 // This process's registration on the current root (its token, the lock file that shows it alive

@@ -20,11 +20,51 @@ bool read_rect(HWND handle, RECT& rect)
 
 } // namespace
 
-BOOL GetWindowRect(HWND window, RECT* rect)
+namespace device::detail {
+
+POINT screen_origin_locked(HWND handle)
+{
+    POINT origin {};
+    for (int depth = 0; handle && depth < 64; ++depth) {
+        auto window = find_window_locked(handle);
+        if (!window)
+            break;
+        origin.x += window->rect.left;
+        origin.y += window->rect.top;
+        handle = window->parent;
+    }
+    return origin;
+}
+
+} // namespace device::detail
+
+BOOL GetWindowRect(HWND handle, RECT* rect)
 {
     if (!rect)
         return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
-    return read_rect(window, *rect) ? TRUE : FALSE;
+    auto& state = window_state();
+    std::lock_guard<std::mutex> held(state.lock);
+    auto window = find_window_locked(handle);
+    if (!window)
+        return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+    POINT origin = screen_origin_locked(handle);
+    *rect = RECT { origin.x, origin.y, origin.x + window->rect.right - window->rect.left,
+        origin.y + window->rect.bottom - window->rect.top };
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND handle, POINT* point)
+{
+    if (!point)
+        return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+    auto& state = window_state();
+    std::lock_guard<std::mutex> held(state.lock);
+    if (!find_window_locked(handle))
+        return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
+    POINT origin = screen_origin_locked(handle);
+    point->x -= origin.x;
+    point->y -= origin.y;
+    return TRUE;
 }
 
 BOOL GetClientRect(HWND window, RECT* rect)
@@ -44,6 +84,7 @@ BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint)
         return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
     bool moved = false;
     bool sized = false;
+    bool focused = false;
     {
         auto& state = window_state();
         std::lock_guard<std::mutex> held(state.lock);
@@ -56,7 +97,10 @@ BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint)
         moved = old.left != x || old.top != y;
         sized = old.right - old.left != width || old.bottom - old.top != height;
         window->rect = RECT { x, y, x + width, y + height };
+        focused = window->has_focus;
     }
+    if (focused && (moved || sized))
+        publish(handle);
     if (moved)
         call_procedure(handle, WM_MOVE, 0, MAKELPARAM(WORD(x), WORD(y)));
     if (sized)

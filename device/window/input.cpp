@@ -24,15 +24,28 @@ InputState& input_state()
 
 POINT client_point(HWND handle, LONG x, LONG y)
 {
-    for (int depth = 0; handle && depth < 64; ++depth) {
-        auto window = find_window_locked(handle);
-        if (!window)
-            break;
-        x -= window->rect.left;
-        y -= window->rect.top;
-        handle = window->parent;
+    POINT origin = screen_origin_locked(handle);
+    return POINT { x - origin.x, y - origin.y };
+}
+
+// The topmost visible child (the newest) under the point, in depth, or the window itself.
+HWND pen_target(HWND handle, LONG x, LONG y)
+{
+    auto& state = window_state();
+    for (int depth = 0; depth < 64; ++depth) {
+        POINT client = client_point(handle, x, y);
+        HWND inner = nullptr;
+        for (auto const& [value, child] : state.windows) {
+            RECT const& r = child->rect;
+            if (!child->destroyed && child->parent == handle && (child->style & WS_CHILD) && (child->style & WS_VISIBLE)
+                && client.x >= r.left && client.x < r.right && client.y >= r.top && client.y < r.bottom)
+                inner = child->handle;
+        }
+        if (!inner)
+            return handle;
+        handle = inner;
     }
-    return POINT { x, y };
+    return handle;
 }
 
 // The window itself, or the thread's focus window when that is the window or inside it.
@@ -73,7 +86,7 @@ void input_locked(Window& window, ThreadQueue& queue, WPARAM kind, LPARAM value)
     case input_pen_up: {
         LONG x = static_cast<std::int16_t>(LOWORD(std::uintptr_t(value)));
         LONG y = static_cast<std::int16_t>(HIWORD(std::uintptr_t(value)));
-        HWND target = queue.capture && find_window_locked(queue.capture) ? queue.capture : window.handle;
+        HWND target = queue.capture && find_window_locked(queue.capture) ? queue.capture : pen_target(window.handle, x, y);
         POINT client = client_point(target, x, y);
         LPARAM point = MAKELPARAM(WORD(client.x), WORD(client.y));
         if (kind == input_pen_down) {

@@ -1,37 +1,62 @@
-// The input panel (SIP): up or down for the process, docked above the menu bar; a change tells
-// every top-level window of the process with WM_SETTINGCHANGE(SPI_SETSIPINFO).
+// The input panel (SIP): up or down for the whole phone (system/run/sip), docked above the menu
+// bar; a change tells every top-level window of the phone with WM_SETTINGCHANGE(SPI_SETSIPINFO).
+// SIP_DOWN lowers it after a short delay that a SIP_UP cancels, so moving the focus from one
+// edit to another keeps it up.
+#include "input_panel.h"
+
 #include "core.h"
+#include "directory.h"
 #include "shell_metrics.h"
 
+#include "../core/letter_case.h"
 #include "../core/state.h"
 #include "../display/screen.h"
 
 #include <device/aygshell.h>
 
-#include <atomic>
-#include <vector>
+#include <fstream>
+#include <mutex>
 
 using namespace device::detail;
 
 namespace {
 
-std::atomic<bool> g_sip_on { false };
+constexpr UINT sip_down_delay_ms = 100;
 
-void set_sip(bool on)
+std::string sip_path()
 {
-    if (g_sip_on.exchange(on) == on)
-        return;
-    std::vector<HWND> top_level;
+    auto dir = system_dir();
+    return dir.empty() ? dir : dir + "/run/sip";
+}
+
+// The pending lowering's thread timer (0: none), of the thread that asked.
+std::mutex g_pending_lock;
+UINT_PTR g_pending = 0;
+
+void cancel_pending()
+{
+    UINT_PTR pending = 0;
     {
-        auto& state = window_state();
-        std::lock_guard<std::mutex> held(state.lock);
-        for (auto const& [value, window] : state.windows) {
-            if (!window->destroyed && !window->parent)
-                top_level.push_back(window->handle);
-        }
+        std::lock_guard held(g_pending_lock);
+        pending = g_pending;
+        g_pending = 0;
     }
-    for (HWND window : top_level)
-        PostMessageW(window, WM_SETTINGCHANGE, SPI_SETSIPINFO, 0);
+    if (pending)
+        KillTimer(nullptr, pending);
+}
+
+void lower_now(HWND, UINT, UINT_PTR, DWORD)
+{
+    cancel_pending();
+    set_sip(false);
+}
+
+void lower_later()
+{
+    cancel_pending();
+    UINT_PTR id = SetTimer(nullptr, 0, sip_down_delay_ms, lower_now);
+    std::lock_guard held(g_pending_lock);
+    g_pending = id;
 }
 
 LRESULT hidden_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -39,7 +64,62 @@ LRESULT hidden_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
+bool has_sip_pref_sibling(HWND edit)
+{
+    auto& state = window_state();
+    std::lock_guard<std::mutex> held(state.lock);
+    auto window = find_window_locked(edit);
+    if (!window || !window->parent)
+        return false;
+    for (auto const& [value, other] : state.windows) {
+        if (!other->destroyed && other->parent == window->parent && other->window_class->folded == fold(u"SIPPREF"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+namespace device::detail {
+
+bool sip_is_up()
+{
+    auto path = sip_path();
+    if (path.empty())
+        return false;
+    std::ifstream in(path);
+    char c = '0';
+    return in.get(c) && c == '1';
+}
+
+void set_sip(bool up)
+{
+    auto path = sip_path();
+    if (path.empty() || sip_is_up() == up)
+        return;
+    {
+        std::ofstream out(path, std::ios::trunc);
+        out << (up ? '1' : '0');
+    }
+    for (auto const& entry : directory_list()) {
+        if (!entry.parent)
+            PostMessageW(handle_of(entry.handle), WM_SETTINGCHANGE, SPI_SETSIPINFO, 0);
+    }
+}
+
+void sip_pref_focus_changed(HWND edit, bool gained)
+{
+    if (!has_sip_pref_sibling(edit))
+        return;
+    if (gained) {
+        cancel_pending();
+        set_sip(true);
+    } else {
+        lower_later();
+    }
+}
+
+} // namespace device::detail
 
 BOOL SHSipInfo(UINT action, UINT, void* data, UINT)
 {
@@ -49,6 +129,7 @@ BOOL SHSipInfo(UINT action, UINT, void* data, UINT)
     if (!info || info->cbSize != sizeof(SIPINFO))
         return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
     if (action == SPI_SETSIPINFO) {
+        cancel_pending();
         set_sip((info->fdwFlags & SIPF_ON) != 0);
         return TRUE;
     }
@@ -57,7 +138,7 @@ BOOL SHSipInfo(UINT action, UINT, void* data, UINT)
     auto screen = screen_size();
     int bar = menu_bar_pixels();
     int panel = sip_pixels();
-    bool on = g_sip_on.load();
+    bool on = sip_is_up();
     info->fdwFlags = SIPF_DOCKED | (on ? SIPF_ON : SIPF_OFF);
     info->rcSipRect = RECT { 0, screen.height - bar - panel, screen.width, screen.height - bar };
     info->rcVisibleDesktop = RECT { 0, bar, screen.width, screen.height - bar - (on ? panel : 0) };
@@ -72,10 +153,17 @@ BOOL SHSipPreference(HWND window, SIPSTATE state)
         return FALSE;
     if (!is_window_of_process(window))
         return SetLastError(ERROR_INVALID_WINDOW_HANDLE), FALSE;
-    if (state == SIP_UP)
+    if (state == SIP_UP) {
+        cancel_pending();
         set_sip(true);
-    else if (state == SIP_DOWN || state == SIP_FORCEDOWN)
+    } else if (state == SIP_DOWN) {
+        lower_later();
+    } else if (state == SIP_FORCEDOWN) {
+        cancel_pending();
         set_sip(false);
+    } else if (state == SIP_UNCHANGED) {
+        cancel_pending();
+    }
     return TRUE;
 }
 

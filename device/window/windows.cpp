@@ -27,7 +27,34 @@ DirectoryEntry entry_of(Window const& window)
     entry.style = window.style;
     entry.class_name = window.window_class->name;
     entry.title = window.title;
+    if (window.has_focus) {
+        entry.focus = true;
+        POINT origin = screen_origin_locked(window.handle);
+        entry.screen_rect = RECT { origin.x, origin.y, origin.x + window.rect.right - window.rect.left,
+            origin.y + window.rect.bottom - window.rect.top };
+        entry.focus_text = is_edit_locked(window) ? window.edit_text : window.title;
+        entry.selection_start = window.selection_start;
+        entry.selection_end = window.selection_end;
+    }
     return entry;
+}
+
+std::shared_ptr<WindowClass const> edit_class()
+{
+    auto made = std::make_shared<WindowClass>();
+    made->name = u"Edit";
+    made->folded = fold(made->name);
+    made->procedure = edit_procedure;
+    return made;
+}
+
+// An Edit box of this process: its text is what GetWindowTextW reads.
+bool is_local_edit(HWND handle)
+{
+    auto& state = window_state();
+    std::lock_guard<std::mutex> held(state.lock);
+    auto window = find_window_locked(handle);
+    return window && is_edit_locked(*window);
 }
 
 int copy_text(std::u16string const& text, LPWSTR out, int chars)
@@ -56,6 +83,40 @@ void publish(HWND handle)
         entry = entry_of(*window);
     }
     directory_write(entry);
+}
+
+void publish_focus(HWND old_focus, HWND new_focus)
+{
+    {
+        auto& state = window_state();
+        std::lock_guard<std::mutex> held(state.lock);
+        if (auto window = find_window_locked(old_focus))
+            window->has_focus = false;
+        if (auto window = find_window_locked(new_focus))
+            window->has_focus = true;
+    }
+    if (old_focus)
+        publish(old_focus);
+    if (new_focus)
+        publish(new_focus);
+}
+
+void publish_edit_state(HWND edit, std::u16string const& text, DWORD start, DWORD end)
+{
+    {
+        auto& state = window_state();
+        std::lock_guard<std::mutex> held(state.lock);
+        auto window = find_window_locked(edit);
+        if (!window)
+            return;
+        bool changed = window->edit_text != text || window->selection_start != start || window->selection_end != end;
+        window->edit_text = text;
+        window->selection_start = start;
+        window->selection_end = end;
+        if (!changed || !window->has_focus)
+            return;
+    }
+    publish(edit);
 }
 
 } // namespace device::detail
@@ -115,6 +176,8 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD st
         auto& state = window_state();
         std::lock_guard<std::mutex> held(state.lock);
         auto found = state.classes.find(fold(class_name));
+        if (found == state.classes.end() && fold(class_name) == fold(u"Edit"))
+            found = state.classes.emplace(fold(u"Edit"), edit_class()).first;
         if (found == state.classes.end())
             return SetLastError(ERROR_CANNOT_FIND_WND_CLASS), nullptr;
         window->window_class = found->second;
@@ -181,6 +244,7 @@ BOOL DestroyWindow(HWND handle)
     }
     // The window first, then its children, each while it still exists.
     call_procedure(handle, WM_DESTROY, 0, 0);
+    HWND focus_to_parent = nullptr;
     for (HWND child : children)
         DestroyWindow(child);
     {
@@ -192,7 +256,16 @@ BOOL DestroyWindow(HWND handle)
         window->destroyed = true;
         state.windows.erase(handle_value(handle));
         if (auto queue = find_queue_locked(window->thread_id)) {
+            bool had_focus = queue->focus == handle;
             forget_window_locked(*queue, handle);
+            // The focus goes back to the parent when it is still there.
+            if (had_focus && window->parent) {
+                if (auto parent = find_window_locked(window->parent)) {
+                    queue->focus = window->parent;
+                    parent->has_focus = true;
+                    focus_to_parent = window->parent;
+                }
+            }
             auto& posted = queue->posted;
             posted.erase(std::remove_if(posted.begin(), posted.end(), [&](MSG const& m) { return m.hwnd == handle; }), posted.end());
             auto& timers = queue->timers;
@@ -200,6 +273,8 @@ BOOL DestroyWindow(HWND handle)
         }
     }
     directory_remove(handle_value(handle));
+    if (focus_to_parent)
+        publish(focus_to_parent);
     return TRUE;
 }
 
@@ -289,12 +364,24 @@ int GetClassNameW(HWND handle, LPWSTR name, int chars)
 
 int GetWindowTextW(HWND handle, LPWSTR text, int chars)
 {
+    if (is_local_edit(handle))
+        return text && chars > 0 ? int(SendMessageW(handle, WM_GETTEXT, WPARAM(chars), reinterpret_cast<LPARAM>(text))) : 0;
     DirectoryEntry entry;
     return describe(handle, entry) ? copy_text(entry.title, text, chars) : 0;
 }
 
+int GetWindowTextLengthW(HWND handle)
+{
+    if (is_local_edit(handle))
+        return int(SendMessageW(handle, WM_GETTEXTLENGTH, 0, 0));
+    DirectoryEntry entry;
+    return describe(handle, entry) ? int(entry.title.size()) : 0;
+}
+
 BOOL SetWindowTextW(HWND handle, LPCWSTR text)
 {
+    if (is_local_edit(handle))
+        return SendMessageW(handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
     {
         auto& state = window_state();
         std::lock_guard<std::mutex> held(state.lock);

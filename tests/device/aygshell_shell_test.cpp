@@ -57,7 +57,7 @@ TEST_F(AygshellShellTest, TheInputPanelTellsItsChangesToTheProcessesWindows)
     for (auto const& r : received())
         changes += r.message == WM_SETTINGCHANGE && r.wparam == SPI_SETSIPINFO;
     EXPECT_EQ(changes, 1);
-    SHSipPreference(window, SIP_DOWN);
+    SHSipPreference(window, SIP_FORCEDOWN);
     ASSERT_TRUE(SHSipInfo(SPI_GETSIPINFO, 0, &info, 0));
     EXPECT_FALSE(info.fdwFlags & SIPF_ON);
     EXPECT_TRUE(SHInitExtraControls());

@@ -69,6 +69,31 @@ TEST_F(SkinCompilerTest, EveryKeyRoundTripsThroughTheReader)
     EXPECT_EQ(skin->get_string(skin->find_node(u"\uFFFD"), u"id", u""), u"late");
 }
 
+TEST_F(SkinCompilerTest, EditsTakeTheTextKeysWithTheirOwnAndLabelEditsTheHint)
+{
+    std::string const xml = R"(<skin>
+  <node name="Reply">
+    <label_edit id="field" text="Type here">
+      <edit id="#edit" font="10 0 0 0 DeviceFixed" wrap="1" color="#102030" background_color="#FFFFF0" capitalize="1"/>
+      <text id="#text" text="Type here"/>
+    </label_edit>
+  </node>
+</skin>)";
+    ASSERT_EQ(compile(xml), "");
+    auto skin = load("test", 1);
+    ASSERT_TRUE(skin->has_skin());
+    auto const* field = skin->child(skin->find_node(u"Reply"), 0);
+    EXPECT_EQ(skin->get_string(field, u"type", u""), u"label_edit");
+    EXPECT_EQ(skin->get_string(field, u"text", u""), u"Type here");
+    auto const* edit = skin->child(field, 0);
+    EXPECT_EQ(skin->get_int(edit, u"capitalize", 0), 1);
+    EXPECT_EQ(skin->get_int(edit, u"wrap", 0), 1);
+    EXPECT_EQ(skin->get_color(edit, u"background_color", {}).b, 0xF0);
+    // A label edit is no text: its font is refused.
+    std::string const wrong = "<skin>\n<node name=\"A\"><label_edit\n font=\"10 0 0 0 Tahoma\"/></node></skin>";
+    EXPECT_NE(compile(wrong).find("unknown key font for node type label_edit"), std::string::npos) << compile(wrong);
+}
+
 TEST_F(SkinCompilerTest, PicturesConvertToTheToolkitsBitmaps)
 {
     // Transparent, opaque, a colour that would equal the key colour, and partial alpha.

@@ -8,6 +8,8 @@
 #include <toolkit/controls/progress_element.h>
 #include <toolkit/controls/table_element.h>
 #include <toolkit/controls/vlist_element.h>
+#include <toolkit/elements/edit_element.h>
+#include <toolkit/elements/label_edit_element.h>
 #include <toolkit/elements/text_element.h>
 #include <toolkit/rich/rich_text_element.h>
 #include <toolkit/skin/node_registry.h>
@@ -31,12 +33,14 @@ BuiltinType const builtin_types[] = {
     { node_type_text, &TextElement::create },
     { node_type_color, &ColorElement::create },
     { node_type_image, &ImageElement::create },
+    { node_type_edit, &EditElement::create },
     { node_type_htable, &HTableElement::create },
     { node_type_vtable, &VTableElement::create },
     { node_type_button, &ButtonElement::create },
     { node_type_vlist, &VListElement::create },
     { node_type_multinode, &MultiNodeElement::create },
     { node_type_progress, &ProgressElement::create },
+    { node_type_label_edit, &LabelEditElement::create },
     { node_type_clip, &ClipElement::create },
     { node_type_richtext, &RichTextElement::create },
 };

@@ -93,6 +93,7 @@ AppWindow::~AppWindow()
     if (m_main_window)
         KillTimer(m_main_window, frame_timer_id);
     window_host = nullptr;
+    destroy_edit_box();
     m_contact_notifier = nullptr;
     if (m_recorder)
         m_recorder->clear_fatal_error_hook();

@@ -32,6 +32,7 @@ constexpr UINT WM_HANDOVER = 0x422;
 constexpr int pen_not_lifted = -1000000;
 
 class Application;
+class EditElement;
 
 class AppWindow : public Singleton<AppWindow> {
 public:
@@ -65,6 +66,16 @@ public:
     // No frames until the next input message.
     void set_idle() { m_idle = true; }
     bool is_animating() const { return !m_inactive && !m_idle; }
+
+    // The native edit box over an edit element (app_window_edit.cpp): given to an element, moved
+    // to another, brought up to date with the same one, or taken away with none.
+    void set_edit_focus(EditElement* element, bool create_window);
+    EditElement* focused_edit() const { return m_focused_edit; }
+    HWND edit_window() const { return m_edit_window; }
+    HWND sip_pref_window() const { return m_sip_pref_window; }
+    DWORD sip_preference() const { return m_sip_preference; }
+    // The box's text with every "\r" removed (empty without a box).
+    std::u16string get_edit_text() const;
 
     // Keeps the notifier (not owned; null detaches) and opens it on the main window.
     void attach_contact_notifier(ContactNotifier* notifier);
@@ -118,6 +129,14 @@ private:
     void on_handover();
     int pen_time() const;
     void destroy_display();
+    void open_edit_box(EditElement& element, bool create_window);
+    void close_edit_box();
+    void sync_edit_box(EditElement& element, EditElement* previous);
+    void on_edit_change();
+    // WM_COMMAND and WM_CTLCOLOREDIT: true when the message came from the edit box.
+    bool on_edit_command(WPARAM wparam, LPARAM lparam);
+    HBRUSH on_edit_colours(HDC dc);
+    void destroy_edit_box();
 
     // Base part.
     HINSTANCE m_instance { nullptr };
@@ -129,6 +148,13 @@ private:
     std::unique_ptr<MessageScheduler> m_message_scheduler;
 
     HWND m_main_window { nullptr };
+    HWND m_edit_window { nullptr };
+    HWND m_sip_pref_window { nullptr };
+    HBRUSH m_edit_brush { nullptr };
+    EditElement* m_focused_edit { nullptr };
+    // The box's text without "\r" as the host last read or wrote it: every change of the box
+    // comes through its notice first, so a re-sync compares with this instead of asking the box.
+    std::u16string m_edit_text;
     bool m_inactive { false };
     bool m_idle { false };
     POINT m_button_up_point { 0, 0 };

@@ -17,6 +17,8 @@ void AppWindow::use_gdi_display(bool show_taskbar)
     m_gdi_mode = true;
     m_show_taskbar = show_taskbar;
     // While the native edit box is up it keeps the window as it is.
+    if (m_focused_edit)
+        return;
     if (m_application)
         m_application->set_dirty();
     destroy_display();
@@ -32,6 +34,9 @@ void AppWindow::use_direct_display(int orientation)
     m_display_params.orientation = orientation;
     m_gdi_mode = false;
     destroy_display();
+    // The edit box keeps GDI frames; the direct display comes when it closes.
+    if (m_focused_edit)
+        return;
     if (m_application)
         m_application->set_dirty();
     m_display = Display::Create(m_main_window, m_display_params);
@@ -70,7 +75,7 @@ void AppWindow::set_gapi_input(bool on)
 ScreenMetrics AppWindow::get_client_area() const
 {
     ScreenMetrics area = m_metrics;
-    if (!m_gdi_mode) {
+    if (!m_gdi_mode && !m_focused_edit) {
         area.screen_width = area.client_width = m_display_params.width;
         area.screen_height = area.client_height = m_display_params.height;
         area.orientation = m_display_params.orientation;
@@ -99,7 +104,7 @@ void AppWindow::update_layout()
         return;
     ScreenMetrics const area = get_client_area();
     HWND const bar = m_menu_bar_info.hwndMB;
-    if (!m_gdi_mode) {
+    if (!m_gdi_mode && !m_focused_edit) {
         MoveWindow(m_main_window, 0, 0, area.screen_width, area.screen_height, TRUE);
         SHFullScreen(m_main_window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON);
         if (bar)

@@ -103,6 +103,13 @@ LRESULT AppWindow::window_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
     case WM_HANDOVER:
         on_handover();
         break;
+    case WM_COMMAND:
+        on_edit_command(wparam, lparam);
+        break;
+    case WM_CTLCOLOREDIT:
+        if (m_edit_window && reinterpret_cast<HWND>(lparam) == m_edit_window)
+            return reinterpret_cast<LRESULT>(on_edit_colours(reinterpret_cast<HDC>(wparam)));
+        break;
     default:
         break;
     }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+class EditElement;
 class Element;
 
 struct ScreenEntry {
@@ -87,8 +88,11 @@ public:
     // Shows the main window and brings it to the foreground; nothing while it is disabled.
     void bring_to_front();
     void quit();
-    // The edit element that owns the native edit box; none until the edit box exists.
-    Element* get_focused_edit() const { return nullptr; }
+    // The edit element that owns the native edit box, or none.
+    EditElement* get_focused_edit() const { return m_window->focused_edit(); }
+    // Gives the native edit box to the element, moves it, brings it up to date, or (none) takes
+    // it away; every caller passes create_window true.
+    void set_edit_focus(EditElement* element, bool create_window) { m_window->set_edit_focus(element, create_window); }
     void set_gapi_input(bool on) { m_window->set_gapi_input(on); }
     void use_gdi_display(bool show_taskbar) { m_window->use_gdi_display(show_taskbar); }
     void use_direct_display(int orientation) { m_window->use_direct_display(orientation); }

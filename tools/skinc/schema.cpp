@@ -3,6 +3,7 @@
 #include <toolkit/controls/control_keys.h>
 #include <toolkit/controls/key_binding.h>
 #include <toolkit/elements/alignment.h>
+#include <toolkit/elements/edit_keys.h>
 #include <toolkit/elements/text_keys.h>
 #include <toolkit/graphics/screen_transition.h>
 #include <toolkit/rich/rich_text_keys.h>
@@ -85,6 +86,8 @@ std::map<std::string, std::vector<KeySpec>> const& schema()
         { narrow(node_type_multinode), keys(element_keys::all, control_keys::child_keys, control_keys::multinode_all) },
         { narrow(node_type_progress), keys(element_keys::all, control_keys::child_keys) },
         { narrow(node_type_clip), keys(element_keys::all, control_keys::child_keys) },
+        { narrow(node_type_edit), keys(element_keys::all, control_keys::child_keys, text_keys::all, edit_keys::all) },
+        { narrow(node_type_label_edit), keys(element_keys::all, control_keys::child_keys, label_edit_keys::all) },
         { narrow(node_type_richtext), keys(element_keys::all, control_keys::child_keys, rich_text_keys::all) },
     };
     return types;

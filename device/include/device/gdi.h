@@ -108,6 +108,15 @@ int ReleaseDC(HWND window, HDC dc);
 
 // The previous colour, or CLR_INVALID for an unknown context.
 COLORREF SetTextColor(HDC dc, COLORREF colour);
+// The colour behind text drawn in OPAQUE mode (white in a new context); the previous colour, or
+// CLR_INVALID for an unknown context.
+COLORREF SetBkColor(HDC dc, COLORREF colour);
+
+// A solid brush of the colour (the Edit control fills itself with the one WM_CTLCOLOREDIT gives);
+// deleted with DeleteObject.
+HBRUSH CreateSolidBrush(COLORREF colour);
+// Deletes a brush; false (ERROR_INVALID_HANDLE) for an unknown handle.
+BOOL DeleteObject(HBRUSH brush);
 // The previous mode, or 0 for an unknown context or mode.
 int SetBkMode(HDC dc, int mode);
 

@@ -184,7 +184,10 @@ LONG SetWindowLongW(HWND window, int index, LONG value);
 // Served for windows of any process of the device (from its window directory).
 HWND GetParent(HWND window);
 int GetClassNameW(HWND window, LPWSTR name, int chars);
+// An "Edit" window of this process answers with its text (WM_GETTEXT), any other with its title.
 int GetWindowTextW(HWND window, LPWSTR text, int chars);
+// The length of what GetWindowTextW gives, in UTF-16 units.
+int GetWindowTextLengthW(HWND window);
 BOOL SetWindowTextW(HWND window, LPCWSTR text);
 DWORD GetWindowThreadProcessId(HWND window, DWORD* process_id);
 // A null class or title matches any; top-level windows only.
@@ -260,12 +263,14 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
-// Position and size, in screen coordinates for top-level windows (the parent's client area for
-// children). A window is made at its CreateWindowExW rectangle; MoveWindow sends WM_MOVE and
+// Position and size: GetWindowRect in screen coordinates, a child's CreateWindowExW and MoveWindow
+// rectangle in its parent's client area. A window is made at its CreateWindowExW rectangle; MoveWindow sends WM_MOVE and
 // WM_SIZE when they change and, with repaint, invalidates the window.
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL GetClientRect(HWND window, RECT* rect);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+// A screen point into the window's client coordinates.
+BOOL ScreenToClient(HWND window, POINT* point);
 
 // Activation and show state. ShowWindow returns whether the window was visible before. Showing a
 // hidden top-level window (any command but SW_HIDE and SW_MINIMIZE) activates it unless
@@ -357,3 +362,5 @@ constexpr DWORD VER_PLATFORM_WIN32_CE = 3;
 // From the configuration's os_version ("5.2.1236": major, minor, build). dwOSVersionInfoSize must
 // be sizeof(OSVERSIONINFOW), else ERROR_INVALID_PARAMETER.
 BOOL GetVersionExW(OSVERSIONINFOW* info);
+
+#include <device/edit.h>

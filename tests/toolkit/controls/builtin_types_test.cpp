@@ -9,6 +9,8 @@
 #include <toolkit/controls/table_element.h>
 #include <toolkit/controls/vlist_element.h>
 #include <toolkit/elements/builtin_node_types.h>
+#include <toolkit/elements/edit_element.h>
+#include <toolkit/elements/label_edit_element.h>
 #include <toolkit/elements/text_element.h>
 #include <toolkit/rich/rich_text_element.h>
 #include <toolkit/skin/node_registry.h>
@@ -48,6 +50,8 @@ TEST_F(BuiltinTypes, EachNameCreatesItsClass)
         { u"multinode", is<MultiNodeElement> },
         { u"progress", is<ProgressElement> },
         { u"clip", is<ClipElement> },
+        { u"edit", is<EditElement> },
+        { u"label_edit", is<LabelEditElement> },
         { u"richtext", is<RichTextElement> },
     };
     for (Case const& c : cases) {
@@ -55,8 +59,6 @@ TEST_F(BuiltinTypes, EachNameCreatesItsClass)
         ASSERT_NE(element, nullptr);
         EXPECT_TRUE(c.check(*element)) << std::u16string(c.name).size();
     }
-    for (char16_t const* missing : { u"edit", u"label_edit" })
-        EXPECT_THROW(create_node(missing), tolvar::NodeNotRegistered);
 }
 
 } // namespace
