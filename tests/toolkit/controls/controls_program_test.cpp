@@ -33,8 +33,9 @@ TEST_F(ControlsProgramTest, TheListFlingsStopsDeadUnderAHeldPenAndChoosesATapped
     wait_for_match("up 0", line);
     screenshot("controls-1-start");
 
-    // 400 pixels up in 150 ms: faster than the limit.
-    ASSERT_EQ(tool({ "drag", "240", "560", "240", "160", "150", "--steps", "10" }), 0);
+    // 400 pixels up in 60 ms: far faster than the limit, so that moves a loaded machine sends or
+    // handles late still give the limit.
+    ASSERT_EQ(tool({ "drag", "240", "560", "240", "160", "60", "--steps", "6" }), 0);
     std::smatch up = wait_for_match("up (-?[0-9]+)", line);
     EXPECT_EQ(up.str(1), "-2000");
     wait_for_match("fling -[0-9]+", line);
