@@ -9,6 +9,7 @@
 //     same 14 bytes.
 #include "bench_device.h"
 #include "bench_skin.h"
+#include "bench_process.h"
 #include "compare.h"
 #include "graphics_bench.h"
 
@@ -21,19 +22,11 @@
 
 #include <device/sync.h>
 #include <device/time.h>
-#include <device/window_control.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace {
 
@@ -42,10 +35,10 @@ using namespace gfx_bench;
 constexpr int element_count = 100;
 
 // The painted form's skin: "color" elements and, at 55, an "image" of a 24 × 24 picture with
-// borders of 8.
-PropertiesImpl const& painted_skin()
+// borders of 8. Loaded onto the run's phone, which must be there.
+std::unique_ptr<PropertiesImpl> load_painted_skin()
 {
-    static std::unique_ptr<PropertiesImpl> const skin = [] {
+    return [] {
         skin_test::SkinSpec spec;
         spec.pictures.push_back(u"bench_patch");
         bench::BenchNode form(spec, u"node");
@@ -64,7 +57,6 @@ PropertiesImpl const& painted_skin()
             std::copy(pixel_row(*patch, y), pixel_row(*patch, y) + 24, rows[std::size_t(y)].begin());
         return bench::load_bench_skin(u"bench_form", spec, { rows });
     }();
-    return *skin;
 }
 
 // A form whose children are laid out in a grid over the screen.
@@ -83,11 +75,12 @@ public:
     }
 };
 
-std::unique_ptr<GridForm> make_form(bool painted)
+// Bound to the skin when one is given, else of plain elements.
+std::unique_ptr<GridForm> make_form(PropertiesImpl const* skin)
 {
     auto form = std::make_unique<GridForm>();
-    if (painted) {
-        form->bind_to_node(painted_skin(), u"BenchForm");
+    if (skin) {
+        form->bind_to_node(*skin, u"BenchForm");
         return form;
     }
     for (int i = 0; i < element_count; ++i)
@@ -95,32 +88,27 @@ std::unique_ptr<GridForm> make_form(bool painted)
     return form;
 }
 
-// One application at a time in the benchmark process; its windows go with it.
+// The application on the run's own phone; its windows go with the phone.
 class BenchApplication {
 public:
     BenchApplication()
     {
-        bench::device_root();
         m_app.emplace(u"Bench");
         m_app->use_gdi_display(false);
         m_app->use_direct_display(0);
-    }
-    ~BenchApplication()
-    {
-        m_app.reset();
-        device::destroy_process_windows();
     }
     Application& operator*() { return *m_app; }
     Application* operator->() { return &*m_app; }
 
 private:
+    bench::BenchPhone m_phone;
     std::optional<Application> m_app;
 };
 
 void ours_frame_idle(benchmark::State& state)
 {
     BenchApplication app;
-    auto form = make_form(false);
+    auto form = make_form(nullptr);
     app->show_screen(*form, false, false);
     AppWindow& host = app->window();
     for (int i = 0; i < 3; ++i) {
@@ -136,7 +124,7 @@ void ours_frame_idle(benchmark::State& state)
 
 void reference_frame_idle(benchmark::State& state)
 {
-    auto form = make_form(false);
+    auto form = make_form(nullptr);
     std::vector<Element*> elements;
     for (std::size_t i = 0; i < form->child_count(); ++i)
         elements.push_back(form->child(i));
@@ -165,7 +153,8 @@ public:
 void ours_frame_popup(benchmark::State& state)
 {
     BenchApplication app;
-    auto form = make_form(true);
+    auto const skin = load_painted_skin();
+    auto form = make_form(skin.get());
     if (form->child_count() != std::size_t(element_count)) {
         state.SkipWithError("the form's skin did not bind");
         return;
@@ -213,38 +202,14 @@ bench::Comparison frame_popup("frame_popup", ours_frame_popup, pixman_frame_popu
 
 #endif
 
-// A running copy of the program "BenchCopy" (bench/programs/running_copy.cpp).
+// A running copy of the program "BenchCopy" (bench/programs/running_copy.cpp) on the run's own
+// phone, closed with the run.
 class RunningCopy {
 public:
-    static RunningCopy& instance()
-    {
-        static RunningCopy copy;
-        return copy;
-    }
-    ~RunningCopy()
-    {
-        if (m_window)
-            PostMessageW(m_window, WM_CLOSE, 0, 0);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-    }
-    HWND window() const { return m_window; }
-
-private:
     RunningCopy()
+        : m_process(PARVELA_BENCH_RUNNING_COPY)
     {
-        std::string root = "DEVICE_ROOT=" + bench::device_root();
-        std::vector<char*> env;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "DEVICE_ROOT=", 12) != 0)
-                env.push_back(*e);
-        env.push_back(root.data());
-        env.push_back(nullptr);
-        std::string program = PARVELA_BENCH_RUNNING_COPY;
-        char* argv[] = { program.data(), nullptr };
-        if (::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, env.data()) != 0)
-            throw std::runtime_error("cannot start the running copy");
-        for (int i = 0; i < 2000 && !m_window; ++i) {
+        for (int i = 0; i < 2000 && !m_window && m_process.running(); ++i) {
             m_window = FindWindowW(u"DravellClass_BenchCopy", nullptr);
             if (!m_window)
                 Sleep(5);
@@ -252,14 +217,23 @@ private:
         if (!m_window)
             throw std::runtime_error("the running copy made no window");
     }
+    ~RunningCopy()
+    {
+        if (m_window)
+            PostMessageW(m_window, WM_CLOSE, 0, 0);
+    }
+    RunningCopy(RunningCopy const&) = delete;
+    RunningCopy& operator=(RunningCopy const&) = delete;
 
-    pid_t m_pid = -1;
+private:
+    bench::BenchPhone m_phone;
+    bench::PhoneProcess m_process;
     HWND m_window = nullptr;
 };
 
 void ours_handover(benchmark::State& state)
 {
-    RunningCopy::instance();
+    RunningCopy copy;
     for (auto _ : state) {
         if (!show_running_instance_open_bracket(u"message", u"BenchCopy"))
             state.SkipWithError("no running copy found");
@@ -288,7 +262,7 @@ BOOL find_and_send(HWND window, LPARAM parameter)
 
 void reference_handover(benchmark::State& state)
 {
-    RunningCopy::instance();
+    RunningCopy copy;
     for (auto _ : state) {
         HANDLE mutex = CreateMutexW(nullptr, FALSE, u"DravellClass_BenchCopy");
         WaitForSingleObject(mutex, INFINITE);

@@ -67,7 +67,6 @@ struct ExportState {
     ExportState()
     {
         start_com();
-        bench::device_root();
         std::filesystem::create_directories(device::host_path(expand_path(u"%app_path%")));
         store = std::make_unique<ChatStore>();
         store->chats().clear();
@@ -79,16 +78,17 @@ struct ExportState {
             for (int m = 0; m < messages_per_chat; ++m) {
                 std::string const id = "sms-entry-" + std::to_string(c * messages_per_chat + m);
                 ChatMessage message(Blob(static_cast<int32_t>(id.size()), id.data()), m % 2);
-                message.flags = m % 2 ? 0x21 : 0x01;
-                message.body = u"Message number " + std::u16string(1, static_cast<char16_t>(u'a' + m % 26))
+                MessageContents& contents = message.edit_contents();
+                contents.flags = m % 2 ? 0x21 : 0x01;
+                contents.body = u"Message number " + std::u16string(1, static_cast<char16_t>(u'a' + m % 26))
                     + u" of a chat, with some words to read & a <mark>";
-                message.time = unix_ms_to_filetime(first_ms + (m < 25 ? 0 : 86400000LL) + m * 60000LL);
-                message.date_text = m < 25 ? u"Sunday, January 14, 2024" : u"Monday, January 15, 2024";
-                message.time_text = u"12:" + std::u16string(1, static_cast<char16_t>(u'0' + m % 6)) + u"0 PM";
+                contents.time = unix_ms_to_filetime(first_ms + (m < 25 ? 0 : 86400000LL) + m * 60000LL);
+                contents.date_text = m < 25 ? u"Sunday, January 14, 2024" : u"Monday, January 15, 2024";
+                contents.time_text = u"12:" + std::u16string(1, static_cast<char16_t>(u'0' + m % 6)) + u"0 PM";
                 if (message.folder == folder_inbox)
-                    message.sender = { chat->name, chat->number };
+                    contents.sender = { chat->name, chat->number };
                 else
-                    message.recipients = { { u"", chat->number } };
+                    contents.recipients = { { u"", chat->number } };
                 chat->messages.push_back(std::move(message));
             }
             store->chats().push_back(std::move(chat));
@@ -101,21 +101,16 @@ struct ExportState {
         reference = host + ".reference";
     }
 
+    bench::BenchPhone phone;
     std::unique_ptr<ChatStore> store;
     std::u16string path;
     std::string host;
     std::string reference;
 };
 
-ExportState& export_state()
-{
-    static ExportState state;
-    return state;
-}
-
 void export_ours(benchmark::State& state)
 {
-    ExportState& s = export_state();
+    ExportState const s;
     for (auto _ : state) {
         if (s.store->export_backup().empty())
             state.SkipWithError("export_backup failed");
@@ -135,7 +130,7 @@ void set(xmlNodePtr node, char const* name, std::string const& value)
 
 void export_reference(benchmark::State& state)
 {
-    ExportState& s = export_state();
+    ExportState const s;
     std::string const beside = s.reference + ".new";
     static std::u16string const markers[] = { u"[->]", u"[<-]", u"[x]", u"[<<]" };
     for (auto _ : state) {
@@ -157,16 +152,17 @@ void export_reference(benchmark::State& state)
             text_child(header, "b", join_name_and_number(chat->name, chat->number) + u" " + chat->label);
             std::u16string date;
             for (auto const& message : chat->messages) {
-                if (message.date_text != date) {
-                    date = message.date_text;
+                MessageContents const& contents = message.contents();
+                if (contents.date_text != date) {
+                    date = contents.date_text;
                     text_child(paragraph, "p", date);
                 }
                 xmlNodePtr p = text_child(paragraph, "p",
-                    markers[message.folder] + u" " + message.time_text + u" " + message.body);
+                    markers[message.folder] + u" " + contents.time_text + u" " + contents.body);
                 set(p, "folder", std::to_string(message.folder));
-                set(p, "time", std::to_string(filetime_to_unix_ms(message.time)));
-                set(p, "body", utf8(message.body));
-                set(p, "flag", std::to_string(message.flags));
+                set(p, "time", std::to_string(filetime_to_unix_ms(contents.time)));
+                set(p, "body", utf8(contents.body));
+                set(p, "flag", std::to_string(contents.flags));
             }
         }
         xmlSaveCtxtPtr save = xmlSaveToFilename(beside.c_str(), "UTF-16LE", XML_SAVE_NO_DECL);
@@ -183,7 +179,7 @@ bench::Comparison backup_export("backup_export", export_ours, export_reference);
 
 void walk_ours(benchmark::State& state)
 {
-    ExportState& s = export_state();
+    ExportState const s;
     for (auto _ : state) {
         XmlNode const body = find_xml_child(find_xml_child(load_xml(s.path), u"html"), u"body");
         std::size_t read = 0;
@@ -209,7 +205,7 @@ void walk_ours(benchmark::State& state)
 
 void walk_reference(benchmark::State& state)
 {
-    ExportState& s = export_state();
+    ExportState const s;
     for (auto _ : state) {
         xmlDocPtr doc = xmlReadFile(s.host.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
         xmlNodePtr html = doc ? xmlDocGetRootElement(doc) : nullptr;

@@ -30,7 +30,6 @@ void by_name(std::vector<T>& entries)
 std::unique_ptr<PropertiesImpl> load_bench_skin(std::u16string const& name, skin_test::SkinSpec const& skin,
     std::vector<BenchPicture> const& pictures)
 {
-    device_root();
     for (std::size_t i = 0; i < pictures.size() && i < skin.pictures.size(); ++i) {
         gfx_test::BmpFile bmp;
         bmp.width = pictures[i].empty() ? 0 : std::int32_t(pictures[i].front().size());

@@ -17,7 +17,8 @@ namespace bench {
 using BenchPicture = std::vector<std::vector<std::uint16_t>>;
 
 // Writes the skin as \Temp\NAME.skin and each picture as \Temp\PICTURE.bmp (the skin's picture
-// names, in order), then loads it.
+// names, in order), then loads it: onto the running benchmark's phone (a BenchPhone), which the
+// caller keeps for as long as it uses the skin.
 std::unique_ptr<PropertiesImpl> load_bench_skin(std::u16string const& name, skin_test::SkinSpec const& skin,
     std::vector<BenchPicture> const& pictures);
 

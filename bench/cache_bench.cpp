@@ -28,12 +28,11 @@ namespace {
 constexpr int chat_count = 200;
 constexpr int messages_per_chat = 50;
 
-// An emulated phone with the program installed and a chat list of the usual size.
+// The run's own phone with the program installed and a chat list of the usual size.
 class CacheFixture {
 public:
     CacheFixture()
     {
-        bench::device_root();
         m_cache = device::host_path(expand_path(cache_file_path));
         std::filesystem::create_directories(std::filesystem::path(m_cache).parent_path());
         m_reference = m_cache + ".reference";
@@ -69,21 +68,16 @@ public:
     std::string const& reference_path() const { return m_reference; }
 
 private:
+    bench::BenchPhone m_phone;
     std::string m_cache;
     std::string m_reference;
     std::string m_image;
     ChatList m_chats;
 };
 
-CacheFixture& fixture()
-{
-    static CacheFixture instance;
-    return instance;
-}
-
 void save_ours(benchmark::State& state)
 {
-    CacheFixture& f = fixture();
+    CacheFixture const f;
     for (auto _ : state)
         save_cache(f.chats());
 }
@@ -93,7 +87,7 @@ void save_ours(benchmark::State& state)
 // and does not sync), then moved over the old file in one rename.
 void save_reference(benchmark::State& state)
 {
-    CacheFixture& f = fixture();
+    CacheFixture const f;
     std::string const aside = f.reference_path() + ".new";
     for (auto _ : state) {
         int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -117,7 +111,7 @@ void drop_untimed(benchmark::State& state, ChatList& chats)
 
 void load_ours(benchmark::State& state)
 {
-    CacheFixture& f = fixture();
+    CacheFixture const f;
     save_cache(f.chats());
     for (auto _ : state) {
         ChatList chats;
@@ -138,7 +132,7 @@ void write_reference_file(CacheFixture const& f)
 
 void load_reference(benchmark::State& state)
 {
-    CacheFixture& f = fixture();
+    CacheFixture const f;
     write_reference_file(f);
     for (auto _ : state) {
         int fd = ::open(f.reference_path().c_str(), O_RDONLY);
@@ -263,7 +257,7 @@ bool plain_load(std::string const& path, ChatList& chats)
 
 void load_decode_reference(benchmark::State& state)
 {
-    CacheFixture& f = fixture();
+    CacheFixture const f;
     write_reference_file(f);
     {
         // The comparison means something only when both sides build the same list.

@@ -30,12 +30,24 @@
 
 namespace {
 
-// COM for the store's contacts, once for the whole run.
-void start_com()
-{
-    static HRESULT const started = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    (void)started;
-}
+// COM for the store's contacts, for one run.
+class ComScope {
+public:
+    ComScope()
+        : m_started(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
+    {
+    }
+    ~ComScope()
+    {
+        if (m_started)
+            CoUninitialize();
+    }
+    ComScope(ComScope const&) = delete;
+    ComScope& operator=(ComScope const&) = delete;
+
+private:
+    bool m_started;
+};
 
 void remove_cache()
 {
@@ -43,15 +55,14 @@ void remove_cache()
     std::filesystem::remove(device::host_path(expand_path(cache_file_path)), ignored);
 }
 
-// The cache of a first synchronisation, and the ids it holds per folder as a plain program would
-// keep them (its own message ids).
+// The run's own phone with the SMS store (and the contacts where asked), the cache of a first
+// synchronisation, and the ids it holds per folder as a plain program would keep them (its own
+// message ids).
 struct WarmState {
-    WarmState()
+    explicit WarmState(unsigned contents = bench::sms_messages)
+        : phone(contents)
     {
-        start_com();
-        bench::fill_sms_store();
         std::filesystem::create_directories(device::host_path(expand_path(u"%app_path%")));
-        remove_cache();
         {
             ChatStore store;
             if (!store.update_chats(false, false))
@@ -62,24 +73,14 @@ struct WarmState {
             cached_ids.push_back(plain.ids(folder));
     }
 
+    bench::BenchPhone phone;
+    ComScope com;
     std::vector<std::vector<std::int64_t>> cached_ids;
 };
 
-WarmState& warm_state()
-{
-    static WarmState state;
-    return state;
-}
-
 void update_warm_ours(benchmark::State& state)
 {
-    warm_state();
-    // The cache of the first run, written again: another benchmark may have replaced the file.
-    {
-        remove_cache();
-        ChatStore store;
-        store.update_chats(false, false);
-    }
+    WarmState const warm;
     for (auto _ : state) {
         state.PauseTiming();
         auto store = std::make_unique<ChatStore>();
@@ -94,8 +95,9 @@ void update_warm_ours(benchmark::State& state)
 
 void update_warm_reference(benchmark::State& state)
 {
-    auto const& cached = warm_state().cached_ids;
-    std::string const path = bench::device_root() + "/system/messages.db";
+    WarmState const warm;
+    auto const& cached = warm.cached_ids;
+    std::string const path = warm.phone.system_file("messages.db");
     bench::PlainMessages folders_of;
     std::vector<std::int64_t> const folders = folders_of.folders();
     for (auto _ : state) {
@@ -222,7 +224,7 @@ void match_plain_chats(std::vector<PlainChat>& chats, std::unordered_map<std::u1
 sqlite3* open_contacts_db()
 {
     sqlite3* db = nullptr;
-    std::string const path = bench::device_root() + "/system/contacts.db";
+    std::string const path = device::root() + "/system/contacts.db";
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open contacts.db");
     return db;
@@ -268,9 +270,8 @@ void write_plain_cache(std::vector<PlainChat> const& chats, std::string const& p
 
 void update_cold_ours(benchmark::State& state)
 {
-    start_com();
-    bench::fill_sms_store();
-    bench::fill_contacts();
+    bench::BenchPhone const phone(bench::sms_messages | bench::phone_contacts);
+    ComScope const com;
     std::filesystem::create_directories(device::host_path(expand_path(u"%app_path%")));
     for (auto _ : state) {
         state.PauseTiming();
@@ -289,8 +290,8 @@ void update_cold_ours(benchmark::State& state)
 
 void update_cold_reference(benchmark::State& state)
 {
-    bench::fill_sms_store();
-    bench::fill_contacts();
+    bench::BenchPhone const phone(bench::sms_messages | bench::phone_contacts);
+    std::filesystem::create_directories(device::host_path(expand_path(u"%app_path%")));
     bench::PlainMessages plain;
     std::string const cache = device::host_path(expand_path(cache_file_path)) + ".plain";
     for (auto _ : state) {
@@ -339,8 +340,7 @@ void update_cold_reference(benchmark::State& state)
 
 void contacts_load_ours(benchmark::State& state)
 {
-    warm_state();
-    bench::fill_contacts();
+    WarmState const warm(bench::sms_messages | bench::phone_contacts);
     remove_cache();
     ChatStore store;
     store.update_chats(false, false);
@@ -357,8 +357,7 @@ void contacts_load_ours(benchmark::State& state)
 
 void contacts_load_reference(benchmark::State& state)
 {
-    bench::fill_sms_store();
-    bench::fill_contacts();
+    bench::BenchPhone const phone(bench::sms_messages | bench::phone_contacts);
     std::vector<PlainChat> chats(static_cast<std::size_t>(bench::sms_chat_count));
     for (int i = 0; i < bench::sms_chat_count; ++i) {
         chats[static_cast<std::size_t>(i)].number = bench::sms_chat_number(i);

@@ -1,6 +1,5 @@
 #include "contacts_phone.h"
 
-#include "bench_device.h"
 #include "sms_phone.h"
 
 #include <device/pim_control.h>
@@ -32,22 +31,17 @@ std::u16string contact_number(int contact, int kind)
 
 void fill_contacts()
 {
-    static bool const filled = [] {
-        device_root();
-        for (int i = 0; i < contact_count; ++i) {
-            auto oid = device::add_contact({
-                { PIMPR_FIRST_NAME, contact_first_name(i), 0 },
-                { PIMPR_LAST_NAME, contact_last_name(i), 0 },
-                { PIMPR_MOBILE_TELEPHONE_NUMBER, contact_number(i, 0), 0 },
-                { PIMPR_HOME_TELEPHONE_NUMBER, contact_number(i, 1), 0 },
-                { PIMPR_BUSINESS_TELEPHONE_NUMBER, contact_number(i, 2), 0 },
-            });
-            if (!oid)
-                throw std::runtime_error("cannot fill the contacts");
-        }
-        return true;
-    }();
-    (void)filled;
+    for (int i = 0; i < contact_count; ++i) {
+        auto oid = device::add_contact({
+            { PIMPR_FIRST_NAME, contact_first_name(i), 0 },
+            { PIMPR_LAST_NAME, contact_last_name(i), 0 },
+            { PIMPR_MOBILE_TELEPHONE_NUMBER, contact_number(i, 0), 0 },
+            { PIMPR_HOME_TELEPHONE_NUMBER, contact_number(i, 1), 0 },
+            { PIMPR_BUSINESS_TELEPHONE_NUMBER, contact_number(i, 2), 0 },
+        });
+        if (!oid)
+            throw std::runtime_error("cannot fill the contacts");
+    }
 }
 
 } // namespace bench

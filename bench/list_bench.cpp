@@ -9,6 +9,7 @@
 //     widths in both.
 // Each of our frames starts a fling anew (pen events, untimed) so every timed frame runs at
 // 2,000 px/s; the view is realised at its new place before the clock runs.
+#include "bench_device.h"
 #include "bench_skin.h"
 #include "compare.h"
 #include "graphics_bench.h"
@@ -26,9 +27,9 @@ constexpr int row_height = 60;
 constexpr double frame_time = 0.02;
 constexpr double fling_speed = 2000.0;
 
-PropertiesImpl const& row_skin()
+std::unique_ptr<PropertiesImpl> load_row_skin()
 {
-    static std::unique_ptr<PropertiesImpl> const skin = [] {
+    return [] {
         skin_test::SkinSpec spec;
         bench::BenchNode row(spec, u"node");
         row.point(u"design_size", 0, row_height);
@@ -43,8 +44,24 @@ PropertiesImpl const& row_skin()
         spec.nodes.push_back({ u"BenchRow", row.sorted() });
         return bench::load_bench_skin(u"bench_rows", spec, {});
     }();
-    return *skin;
 }
+
+// The rows' skin of the running benchmark, on that run's own phone.
+PropertiesImpl const* g_row_skin = nullptr;
+
+struct RowSkin {
+    RowSkin()
+        : skin(load_row_skin())
+    {
+        g_row_skin = skin.get();
+    }
+    ~RowSkin() { g_row_skin = nullptr; }
+    RowSkin(RowSkin const&) = delete;
+    RowSkin& operator=(RowSkin const&) = delete;
+
+    bench::BenchPhone phone;
+    std::unique_ptr<PropertiesImpl> skin;
+};
 
 // The same few widths for every list length: the item's last three digits.
 std::u16string label(int index)
@@ -56,7 +73,7 @@ std::u16string label(int index)
 
 class BenchRow : public ListRow {
 public:
-    BenchRow() { bind_to_node(row_skin(), u"BenchRow"); }
+    BenchRow() { bind_to_node(*g_row_skin, u"BenchRow"); }
     void bind_row(VListElement&, int) override { set_property(u"#label", label(row_index())); }
 };
 
@@ -88,7 +105,7 @@ void flick(VListElement& list, int& time)
 // The frames start at item first, and come back to it before the end.
 void ours_frame(benchmark::State& state, int items, int first = 0)
 {
-    row_skin();
+    RowSkin const skin;
     BuiltinNodeTypes types;
     BenchAdapter adapter;
     VListElement list;
@@ -122,7 +139,7 @@ void ours_frame(benchmark::State& state, int items, int first = 0)
 // a pooled row the text of each item that came into view and draws the rows in their bands.
 void reference_frame(benchmark::State& state, int items)
 {
-    row_skin();
+    RowSkin const skin;
     BuiltinNodeTypes types;
     int const slots = gfx_bench::screen_height / row_height + 2;
     std::vector<std::unique_ptr<BenchRow>> pool;

@@ -1,6 +1,7 @@
 #include "compare.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <map>
@@ -14,6 +15,7 @@ struct Pair {
     double reference = -1;
     bool ours_is_median = false;
     bool reference_is_median = false;
+    std::string error; // the first error a side reported
 };
 
 std::vector<std::string>& order()
@@ -39,7 +41,7 @@ public:
         for (auto const& run : runs) {
             // With repetitions the median stands for the pair; a single run stands for itself.
             bool const median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median))
+            if (!run.error_occurred && run.run_type != Run::RT_Iteration && !median)
                 continue;
             std::string name = run.run_name.function_name;
             auto slash = name.rfind('/');
@@ -51,6 +53,11 @@ public:
             if (found == results().end() || (side != "ours" && side != "reference"))
                 continue;
             auto& pair = found->second;
+            if (run.error_occurred) {
+                if (pair.error.empty())
+                    pair.error = side + ": " + run.error_message;
+                continue;
+            }
             bool const ours = side == "ours";
             double& slot = ours ? pair.ours : pair.reference;
             bool& from_median = ours ? pair.ours_is_median : pair.reference_is_median;
@@ -107,6 +114,8 @@ benchmark::ConsoleReporter::OutputOptions output_options(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Every benchmark makes its own phone; none may fall back to the user's DEVICE_ROOT.
+    unsetenv("DEVICE_ROOT");
     auto const options = output_options(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -115,12 +124,27 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\nComparisons (real time per operation in ns; ratio = ours / reference):\n");
+    // A side that reported an error, or a pair with one side only, fails the run: its line says
+    // so, and the exit code is 1.
+    int failed = 0;
     for (auto const& name : bench::order()) {
         auto const& pair = bench::results()[name];
-        if (pair.ours < 0 || pair.reference < 0)
+        if (!pair.error.empty()) {
+            std::printf("%s: failed (%s)\n", name.c_str(), pair.error.c_str());
+            ++failed;
             continue;
+        }
+        if (pair.ours < 0 && pair.reference < 0)
+            continue; // not selected
+        if (pair.ours < 0 || pair.reference < 0) {
+            std::printf("%s: failed (only %s ran)\n", name.c_str(), pair.ours < 0 ? "reference" : "ours");
+            ++failed;
+            continue;
+        }
         std::printf("%s: ours %.6g, reference %.6g, ratio %.3f\n", name.c_str(), pair.ours, pair.reference,
             pair.ours / pair.reference);
     }
-    return 0;
+    if (failed)
+        std::printf("%d comparison%s failed\n", failed, failed == 1 ? "" : "s");
+    return failed ? 1 : 0;
 }

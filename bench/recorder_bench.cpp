@@ -33,7 +33,6 @@ using namespace gfx_bench;
 // and a soft-key bar.
 std::unique_ptr<RenderSurface> rendered_form()
 {
-    bench::device_root();
     auto surface = std::make_unique<RenderSurface>(Size { screen_width, screen_height });
     surface->fill({ 0, 0 }, { screen_width, screen_height }, SolidFillOp(rgb_pixel(244, 244, 240)));
     surface->fill({ 0, 0 }, { screen_width, 48 }, SolidFillOp(rgb_pixel(32, 64, 128)));
@@ -62,15 +61,11 @@ std::unique_ptr<RenderSurface> rendered_form()
     return surface;
 }
 
-PixelBuffer& frame()
-{
-    static std::unique_ptr<RenderSurface> form = rendered_form();
-    return *form->target();
-}
-
 void ours(benchmark::State& state)
 {
-    PixelBuffer& back_buffer = frame();
+    bench::BenchPhone const phone;
+    auto const form = rendered_form();
+    PixelBuffer& back_buffer = *form->target();
     auto marker = create_pixel_buffer(32, 32);
     FrameRecorder recorder(std::move(marker), u"/Temp/Parvela.exe.zip");
     for (auto _ : state)
@@ -79,7 +74,9 @@ void ours(benchmark::State& state)
 
 void reference(benchmark::State& state)
 {
-    PixelBuffer& back_buffer = frame();
+    bench::BenchPhone const phone;
+    auto const form = rendered_form();
+    PixelBuffer& back_buffer = *form->target();
     std::string const path = device::host_path(u"\\Temp\\reference.deflate");
     int const fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)

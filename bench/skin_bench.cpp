@@ -15,7 +15,6 @@
 #include <device/control.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string_view>
@@ -84,15 +83,16 @@ BenchSkin const& bench_skin()
     return skin;
 }
 
+// On the selected phone.
 std::unique_ptr<PropertiesImpl> load_bench_skin()
 {
-    std::string const root = bench::device_root();
     std::ofstream(device::host_path(u"\\Temp\\bench.skin"), std::ios::binary) << write_skin(bench_skin().layout).bytes;
     return std::make_unique<PropertiesImpl>(u"\\Temp\\bench.skin", ScreenMetrics {});
 }
 
 void ours(benchmark::State& state)
 {
+    bench::BenchPhone const phone;
     auto skin = load_bench_skin();
     BenchSkin const& bench = bench_skin();
     std::vector<SkinNodeRecord const*> nodes;
@@ -210,7 +210,7 @@ std::string names_skin(int distinct_names)
 bench::Body load_names_skin(int distinct_names, std::u16string file)
 {
     return [distinct_names, file](benchmark::State& state) {
-        bench::device_root();
+        bench::BenchPhone const phone;
         std::string const host = device::host_path(file);
         std::ofstream(host, std::ios::binary) << names_skin(distinct_names);
         for (auto _ : state) {
@@ -221,7 +221,6 @@ bench::Body load_names_skin(int distinct_names, std::u16string file)
                 break;
             }
         }
-        std::filesystem::remove(host);
     };
 }
 

@@ -1,8 +1,8 @@
 #include "sms_phone.h"
 
-#include "bench_device.h"
-
 #include <chat/sms/sms_store.h>
+
+#include <device/control.h>
 
 #include <benchmark/benchmark.h>
 
@@ -20,39 +20,33 @@ std::u16string sms_chat_number(int chat)
 
 void fill_sms_store()
 {
-    static bool const filled = [] {
-        device_root();
-        SmsStore store;
-        std::u16string const text = u"See you at the station at half past six, the train is late again.";
-        std::int64_t ticks = 133000000000000000LL;
-        for (int chat = 0; chat < sms_chat_count; ++chat) {
-            std::u16string const number = sms_chat_number(chat);
-            MessageParty peer { u"Contact " + number.substr(8), number };
-            for (int i = 0; i < sms_messages_per_chat; ++i) {
-                SmsMessage message;
-                message.body = text;
-                message.time = FileTime::from_ticks(ticks += 600000000);
-                bool incoming = i % 5 < 3;
-                if (incoming) {
-                    message.sender = peer;
-                    message.flags = message_flag_read;
-                } else {
-                    message.recipients = { peer };
-                    message.flags = message_flag_from_me;
-                }
-                if (!store.folder(incoming ? folder_inbox : folder_sent).save_sms(message))
-                    throw std::runtime_error("cannot fill the store");
+    SmsStore store;
+    std::u16string const text = u"See you at the station at half past six, the train is late again.";
+    std::int64_t ticks = 133000000000000000LL;
+    for (int chat = 0; chat < sms_chat_count; ++chat) {
+        std::u16string const number = sms_chat_number(chat);
+        MessageParty peer { u"Contact " + number.substr(8), number };
+        for (int i = 0; i < sms_messages_per_chat; ++i) {
+            SmsMessage message;
+            message.body = text;
+            message.time = FileTime::from_ticks(ticks += 600000000);
+            bool incoming = i % 5 < 3;
+            if (incoming) {
+                message.sender = peer;
+                message.flags = message_flag_read;
+            } else {
+                message.recipients = { peer };
+                message.flags = message_flag_from_me;
             }
+            if (!store.folder(incoming ? folder_inbox : folder_sent).save_sms(message))
+                throw std::runtime_error("cannot fill the store");
         }
-        return true;
-    }();
-    (void)filled;
+    }
 }
 
 PlainMessages::PlainMessages()
 {
-    fill_sms_store();
-    std::string path = device_root() + "/system/messages.db";
+    std::string path = device::root() + "/system/messages.db";
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open messages.db");
     m_count = prepare("SELECT COUNT(*) FROM messages WHERE folder = ?1");

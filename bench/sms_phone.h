@@ -1,6 +1,6 @@
-// The benchmark phone's SMS store: 10,000 messages in 200 chats (per chat 30 read incoming
-// messages in the inbox and 20 sent ones with one recipient), filled once, and plain SQLite reads
-// of its rows for the references.
+// The SMS store of a benchmark phone made with bench::sms_messages: 10,000 messages in 200 chats
+// (per chat 30 read incoming messages in the inbox and 20 sent ones with one recipient), and plain
+// SQLite reads of its rows for the references.
 #pragma once
 
 #include <chat/sms/sms_message.h>
@@ -19,10 +19,10 @@ constexpr int sms_messages_per_chat = 50;
 // The number of chat c (0 to 199): "+7912000" and 1000 + c.
 std::u16string sms_chat_number(int chat);
 
-// Fills the store on first use; later calls do nothing.
+// Fills the store of the selected phone (BenchPhone does, once per process).
 void fill_sms_store();
 
-// A read-only connection to system/messages.db with the statements the references use.
+// A read-only connection to the selected phone's system/messages.db with the statements the references use.
 class PlainMessages {
 public:
     PlainMessages();

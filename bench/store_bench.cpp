@@ -21,16 +21,15 @@ namespace {
 constexpr int chat_count = bench::sms_chat_count;
 constexpr int messages_per_chat = bench::sms_messages_per_chat;
 
-// The benchmark phone's SMS store (sms_phone.h), with the statements of the polls and a
+// The run's own phone with the SMS store (sms_phone.h), the statements of the polls and a
 // connection of another program that writes to it.
 class StoreFixture {
 public:
-    static StoreFixture& instance()
+    StoreFixture()
+        : m_phone(bench::sms_messages)
     {
-        static StoreFixture fixture;
-        return fixture;
+        open_reference();
     }
-
     ~StoreFixture()
     {
         for (auto* statement : { m_count, m_data_version })
@@ -53,19 +52,13 @@ public:
         sqlite3_reset(m_touch);
     }
 
+    StoreFixture(StoreFixture const&) = delete;
+    StoreFixture& operator=(StoreFixture const&) = delete;
+
 private:
-    StoreFixture()
-    {
-        m_root = bench::device_root();
-        fill();
-        open_reference();
-    }
-
-    static void fill() { bench::fill_sms_store(); }
-
     void open_reference()
     {
-        std::string path = m_root + "/system/messages.db";
+        std::string path = m_phone.system_file("messages.db");
         if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open messages.db");
         auto prepare = [&](const char* sql) {
@@ -91,7 +84,7 @@ private:
             throw std::runtime_error(sqlite3_errmsg(m_writer));
     }
 
-    std::string m_root;
+    bench::BenchPhone m_phone;
     sqlite3* m_db { nullptr };
     sqlite3_stmt* m_count { nullptr };
     sqlite3_stmt* m_data_version { nullptr };
@@ -111,7 +104,7 @@ std::int64_t count_rows(sqlite3_stmt* count, std::int64_t folder)
 
 void full_scan_ours(benchmark::State& state)
 {
-    StoreFixture::instance();
+    StoreFixture const fixture;
     std::int64_t read = 0;
     for (auto _ : state) {
         SmsStore store;
@@ -130,7 +123,7 @@ void full_scan_ours(benchmark::State& state)
 
 void full_scan_reference(benchmark::State& state)
 {
-    StoreFixture::instance();
+    StoreFixture const fixture;
     bench::PlainMessages plain;
     std::int64_t read = 0;
     for (auto _ : state) {
@@ -195,7 +188,7 @@ constexpr std::int64_t k_all_messages = chat_count * messages_per_chat;
 
 void poll_ours(benchmark::State& state)
 {
-    StoreFixture::instance();
+    StoreFixture const fixture;
     SmsStore store;
     for (auto _ : state) {
         if (poll_store(store) != k_all_messages)
@@ -205,7 +198,8 @@ void poll_ours(benchmark::State& state)
 
 void poll_reference(benchmark::State& state)
 {
-    PlainPoll plain(StoreFixture::instance());
+    StoreFixture const fixture;
+    PlainPoll plain(fixture);
     for (auto _ : state) {
         if (plain.poll() != k_all_messages)
             state.SkipWithError("a wrong count");
@@ -216,7 +210,7 @@ void poll_reference(benchmark::State& state)
 // so every poll counts anew on both sides.
 void poll_changed_ours(benchmark::State& state)
 {
-    auto& fixture = StoreFixture::instance();
+    StoreFixture fixture;
     SmsStore store;
     for (auto _ : state) {
         state.PauseTiming();
@@ -229,7 +223,7 @@ void poll_changed_ours(benchmark::State& state)
 
 void poll_changed_reference(benchmark::State& state)
 {
-    auto& fixture = StoreFixture::instance();
+    StoreFixture fixture;
     PlainPoll plain(fixture);
     for (auto _ : state) {
         state.PauseTiming();

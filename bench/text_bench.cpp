@@ -39,9 +39,9 @@ constexpr int surface_width = 480;
 constexpr int surface_height = 64;
 constexpr int em = 14;
 
+// The font on the run's phone (the toolkit keeps its fonts for the whole process).
 Font tahoma()
 {
-    bench::device_root();
     return get_font(FontDesc(u"Tahoma", 10, 1)); // lfHeight -14
 }
 
@@ -132,6 +132,7 @@ void fill_background(PixelBuffer& buffer)
 
 void draw_ours(benchmark::State& state)
 {
+    bench::BenchPhone const phone;
     Font font = tahoma();
     RenderSurface surface({ surface_width, surface_height });
     fill_background(*surface.target());
@@ -144,6 +145,7 @@ void draw_ours(benchmark::State& state)
 
 void draw_reference(benchmark::State& state)
 {
+    bench::BenchPhone const phone;
     Font font = tahoma();
     int const box_height = font.height();
     FtcReference ftc;
@@ -192,6 +194,7 @@ void draw_reference(benchmark::State& state)
 bench::Body measure_ours(std::u16string text)
 {
     return [text](benchmark::State& state) {
+        bench::BenchPhone const phone;
         Font font = tahoma();
         std::vector<std::int32_t> extents;
         for (auto _ : state) {

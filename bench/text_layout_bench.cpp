@@ -29,20 +29,18 @@ struct Measured {
     std::vector<std::int32_t> extents;
 };
 
-Measured const& measured()
+// Measured on the run's phone.
+Measured measured()
 {
-    static Measured const m = [] {
-        bench::device_root();
-        Measured out { message(), {} };
-        get_font(FontDesc(u"Tahoma", 10, 1)).measure(out.text, &out.extents);
-        return out;
-    }();
-    return m;
+    bench::BenchPhone const phone;
+    Measured out { message(), {} };
+    get_font(FontDesc(u"Tahoma", 10, 1)).measure(out.text, &out.extents);
+    return out;
 }
 
 void ours(benchmark::State& state)
 {
-    Measured const& m = measured();
+    Measured const m = measured();
     for (auto _ : state) {
         std::vector<TextLine> lines = break_lines(m.text, layout_width, m.extents, 0);
         benchmark::DoNotOptimize(lines.data());
@@ -85,7 +83,7 @@ std::vector<TextLine> greedy(std::u16string const& text, std::int32_t width, std
 
 void reference(benchmark::State& state)
 {
-    Measured const& m = measured();
+    Measured const m = measured();
     for (auto _ : state) {
         std::vector<TextLine> lines = greedy(m.text, layout_width, m.extents);
         benchmark::DoNotOptimize(lines.data());

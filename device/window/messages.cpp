@@ -272,13 +272,15 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 
 BOOL PostThreadMessageW(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam)
 {
+    if (enter("PostThreadMessageW"))
+        return SetLastError(ERROR_NOT_ENOUGH_MEMORY), FALSE;
     if (thread_id == GetCurrentThreadId())
         current_queue();
     auto& state = window_state();
     std::lock_guard<std::mutex> held(state.lock);
     auto queue = find_queue_locked(thread_id);
     if (!queue)
-        return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+        return SetLastError(ERROR_INVALID_THREAD_ID), FALSE;
     queue->posted.push_back(MSG { nullptr, message, wparam, lparam, GetTickCount(), {} });
     queue->wake();
     return TRUE;

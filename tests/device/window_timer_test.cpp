@@ -98,8 +98,11 @@ TEST_F(WindowTimerTest, DispatchingATimerWithAProcedureCallsIt)
     KillTimer(window, 4);
 }
 
+
+// The one test of the host's clock driving the timers: it runs, and GetMessageW waits until due.
 TEST_F(WindowTimerTest, AShortTimerFiresOnItsOwn)
 {
+    device::freeze_tick_count(false);
     HWND window = make_window();
     SetTimer(window, 9, 1, nullptr);
     MSG msg {};

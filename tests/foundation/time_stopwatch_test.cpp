@@ -27,46 +27,36 @@ private:
     std::uint32_t m_offset { 0 };
 };
 
-// Real time also passes while a test runs; a second is far more than it takes.
-constexpr double slack_ms = 1000;
-
 TEST_F(StopwatchTest, MsStopwatchAcrossTheWrap)
 {
     near_wrap(500);
     MsStopwatch watch;
     advance(1500);
-    std::uint32_t lap = watch.lap();
-    EXPECT_GE(lap, 1500u);
-    EXPECT_LT(lap, 1500u + slack_ms);
+    EXPECT_EQ(watch.lap(), 1500u);
     // The lap started again.
-    EXPECT_LT(watch.lap(), slack_ms);
+    EXPECT_EQ(watch.lap(), 0u);
 }
 
 TEST_F(StopwatchTest, StopwatchAcrossTheWrapIsPositive)
 {
     near_wrap(200);
     Stopwatch watch;
-    EXPECT_GT(watch.restart(), 4294967295.0 - 200 - slack_ms);
+    EXPECT_DOUBLE_EQ(watch.restart(), 4294967295.0 - 199);
     advance(2000);
-    double elapsed = watch.elapsed();
-    EXPECT_GE(elapsed, 2.0);
-    EXPECT_LT(elapsed, 2.0 + slack_ms / 1000);
+    EXPECT_DOUBLE_EQ(watch.elapsed(), 2.0);
     // elapsed keeps the start, lap moves it.
-    EXPECT_GE(watch.lap(), elapsed);
-    EXPECT_LT(watch.elapsed(), slack_ms / 1000);
+    EXPECT_DOUBLE_EQ(watch.lap(), 2.0);
+    EXPECT_EQ(watch.elapsed(), 0.0);
     advance(3000);
-    EXPECT_GE(watch.lap(), 3.0);
+    EXPECT_DOUBLE_EQ(watch.lap(), 3.0);
 }
 
 TEST_F(StopwatchTest, RestartGivesTheNewStart)
 {
     Stopwatch watch;
     advance(5000);
-    double start = watch.restart();
-    double now = GetTickCount();
-    EXPECT_LE(start, now);
-    EXPECT_GT(start, now - slack_ms);
-    EXPECT_LT(watch.elapsed(), slack_ms / 1000);
+    EXPECT_EQ(watch.restart(), double(GetTickCount()));
+    EXPECT_EQ(watch.elapsed(), 0.0);
 }
 
 } // namespace

@@ -7,7 +7,14 @@
 //   "list reset", "list deleted", "quit".
 // CONTROLS_TEST_CHOOSE: "reset" sets the list's count again in the adapter's row_chosen, "delete"
 // deletes the list there. CONTROLS_TEST_EVENTS names a host file that receives the same lines.
+// CONTROLS_TEST_SCREEN=rich shows the rich text screen instead: a bubble holding CONTROLS_TEST_TEXT
+// as rich text (links in the accent, smileys of "%app_path%/smiles"); it says "link at X Y" for the
+// centre of each link piece once laid out and "link TEXT" when a link is tapped.
 #include <toolkit/controls/vlist_element.h>
+#include <toolkit/rich/link_listener.h>
+#include <toolkit/rich/link_text_piece.h>
+#include <toolkit/rich/rich_text_element.h>
+#include <toolkit/rich/smiley_set.h>
 #include <toolkit/shell/application.h>
 #include <toolkit/shell/screen_metrics.h>
 #include <toolkit/skin/form.h>
@@ -19,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -126,6 +134,49 @@ private:
     bool m_gliding = false;
 };
 
+std::string narrow(std::u16string const& text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out += c < 128 ? char(c) : '?';
+    return out;
+}
+
+class RichScreen : public Form, public LinkListener {
+public:
+    explicit RichScreen(PropertiesImpl const& properties)
+    {
+        if (!bind_to_node(properties, u"FormRich"))
+            raise_node_not_found_in_skin(u"FormRich");
+        bind_required_child(m_message, *this, u"message", nullptr);
+        std::string const text = environment("CONTROLS_TEST_TEXT");
+        FontDesc pressed = m_message->font().description();
+        pressed.underline = true;
+        m_message->append_rich_text(std::u16string(text.begin(), text.end()), m_smileys, m_message->font(),
+            get_font(pressed), m_message->color(), Colour { 0x2A, 0x6F, 0xDB, 255 }, this);
+    }
+
+    void on_link(std::u16string const& text) override { say("link " + narrow(text)); }
+
+    void paint(RenderSurface& surface, Point origin) override
+    {
+        Form::paint(surface, origin);
+        if (m_told)
+            return;
+        m_told = true;
+        for (std::size_t i = 0; i < m_message->child_count(); ++i) {
+            Element const& piece = *m_message->child(i);
+            if (dynamic_cast<LinkTextPiece const*>(&piece))
+                say("link at " + std::to_string(piece.x() + piece.width() / 2) + " " + std::to_string(piece.y() + piece.height() / 2));
+        }
+    }
+
+private:
+    SmileySet m_smileys;
+    RichTextElement* m_message = nullptr;
+    bool m_told = false;
+};
+
 } // namespace
 
 int main()
@@ -141,8 +192,12 @@ int main()
         say("no skin " + skin);
         return 1;
     }
-    ControlsScreen screen(properties, rows);
-    application.show_screen(screen, false, true);
+    std::unique_ptr<Form> screen;
+    if (environment("CONTROLS_TEST_SCREEN") == "rich")
+        screen = std::make_unique<RichScreen>(properties);
+    else
+        screen = std::make_unique<ControlsScreen>(properties, rows);
+    application.show_screen(*screen, false, true);
     say("ready");
     application.run();
     say("quit");

@@ -36,6 +36,10 @@ TemporaryDevice::TemporaryDevice()
     device::set_root(m_root);
     device::clear_failures();
     device::reset_call_counts();
+    // The clock stands still: timers (the frame timer among them) fire only when a test moves it
+    // with set_tick_offset, however slowly a busy machine runs the test.
+    device::set_tick_offset(0);
+    device::freeze_tick_count(true);
 }
 
 TemporaryDevice::~TemporaryDevice()
@@ -43,6 +47,7 @@ TemporaryDevice::~TemporaryDevice()
     device::clear_failures();
     device::restore_modules();
     device::set_tick_offset(0);
+    device::freeze_tick_count(false);
     // Windows and classes made by the test (a program's main window outlives its host object).
     device::destroy_process_windows();
     device::set_root({});

@@ -1,5 +1,6 @@
 // A fresh emulated phone for one test: a temporary device root, made and selected on
-// construction, removed (with every failure switch cleared) on destruction.
+// construction with the tick count frozen (only set_tick_offset moves it), removed (with every
+// failure switch cleared and the clock running again) on destruction.
 #pragma once
 
 #include <gtest/gtest.h>

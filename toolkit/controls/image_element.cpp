@@ -52,7 +52,10 @@ void ImageElement::set_mask(Picture const& picture, Picture const& mask)
 {
     m_picture = picture;
     m_mask = mask;
-    m_blend_op = std::make_unique<MaskedBlendSpanOp>(mask);
+    if (same_source_size(picture, mask))
+        m_blend_op = std::make_unique<MaskedBlendSpanOp>(mask);
+    else
+        m_blend_op = std::make_unique<AlphaSpanOp>(0);
     changed();
 }
 

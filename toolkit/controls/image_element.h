@@ -28,7 +28,9 @@ public:
 
     // Nothing when equal; else the measures go stale (with grow) or a redraw.
     void set_picture(Picture const& picture);
-    // The picture, blended by the mask's blue channel.
+    // The picture, blended by the mask's blue channel when the mask's pixels have the picture's
+    // size; otherwise (a mask that failed to load is the 1 x 1 empty picture) copied without its
+    // key colour.
     void set_mask(Picture const& picture, Picture const& mask);
 
     Picture const& picture() const { return m_picture; }

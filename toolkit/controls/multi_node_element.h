@@ -49,6 +49,8 @@ public:
     // button child gets no listener.
     void add_frame(std::unique_ptr<Element> child, double delay);
     void set_listener(MultiNodeListener* listener) { m_listener = listener; }
+    // Whether the frames step on their own while the element is ticked.
+    void set_movie(bool movie) { m_movie = movie; }
 
     MultiNodeListener* listener() const { return m_listener; }
     std::vector<Frame> const& frames() const { return m_frames; }

@@ -9,6 +9,7 @@
 #include <toolkit/controls/table_element.h>
 #include <toolkit/controls/vlist_element.h>
 #include <toolkit/elements/text_element.h>
+#include <toolkit/rich/rich_text_element.h>
 #include <toolkit/skin/node_registry.h>
 #include <toolkit/skin/node_types.h>
 
@@ -37,6 +38,7 @@ BuiltinType const builtin_types[] = {
     { node_type_multinode, &MultiNodeElement::create },
     { node_type_progress, &ProgressElement::create },
     { node_type_clip, &ClipElement::create },
+    { node_type_richtext, &RichTextElement::create },
 };
 
 void unregister_first(std::size_t count)

@@ -66,6 +66,14 @@ void TextElement::set_font(Font const& font)
     invalidate_metrics();
 }
 
+void TextElement::set_measured_extent(Size extent)
+{
+    if (m_wrap)
+        return;
+    m_extent = extent;
+    m_lines.assign(1, TextLine { 0, std::int32_t(m_text.size()) });
+}
+
 void TextElement::invalidate_metrics()
 {
     m_extent = Size(-1, -1);

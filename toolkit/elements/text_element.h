@@ -41,6 +41,10 @@ public:
     virtual void set_color(Colour colour);
     // Nothing when it shares the same representation; otherwise the measures go stale.
     virtual void set_font(Font const& font);
+    // The extent of the whole text in the font as the caller measured it, so that neither
+    // measuring nor painting measures it again (one line, as without wrap); nothing with wrap.
+    // A later new text or font forgets it.
+    void set_measured_extent(Size extent);
 
     std::u16string const& text() const { return m_text; }
     Font const& font() const { return m_font; }

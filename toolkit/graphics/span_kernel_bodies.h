@@ -6,7 +6,9 @@
 // splat, the shifts srl / sll / sra, double_low / double_high (the first and the second half of
 // the vector's pixels, each twice), bitwise and_ / or_ / andnot (~a & b), add / sub / mul_lo
 // (16-bit, wrapping), mul_hi (the high half of the signed product), eq (all ones where equal),
-// select (mask ? a : b), and L::Narrow, the next narrower set, which finishes the tail of a run.
+// select (mask ? a : b), join / store_halves (a vector of half a vector's pixels at each of two
+// places, loaded and stored; wider sets only), and L::Narrow, the next narrower set, which
+// finishes the tail of a run.
 // Scalar16 below, one pixel wide, ends every tail; Sse2Lanes is shared by the SSE2 path and the
 // tails of the AVX2 one.
 #pragma once
@@ -92,6 +94,16 @@ struct Sse2Lanes {
     static T mul_hi(T a, T b) { return _mm_mulhi_epi16(a, b); }
     static T eq(T a, T b) { return _mm_cmpeq_epi16(a, b); }
     static T select(T mask, T a, T b) { return _mm_xor_si128(b, _mm_and_si128(mask, _mm_xor_si128(a, b))); }
+    static T join(Pixel const* low, Pixel const* high)
+    {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<__m128i const*>(low)),
+            _mm_loadl_epi64(reinterpret_cast<__m128i const*>(high)));
+    }
+    static void store_halves(Pixel* low, Pixel* high, T v)
+    {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(low), v);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(high), _mm_unpackhi_epi64(v, v));
+    }
     // Each pixel twice: the low four pixels, and the high four.
     static T double_low(T x) { return _mm_unpacklo_epi16(x, x); }
     static T double_high(T x) { return _mm_unpackhi_epi16(x, x); }
@@ -204,22 +216,114 @@ void prefetch_row(Pixel const* first, std::size_t width)
     __builtin_prefetch(bytes + length - 1, 1);
 }
 
+// Whether a row of a block starts and ends half a vector off a vector boundary, as a picture's
+// rows on the screen mostly do (a heap block is 16-byte aligned). Such a row is drawn with
+// aligned whole vectors between its two half vectors, which go together as one vector: a vector
+// that straddles two cache lines costs nearly two.
+template<typename L>
+bool halves_at_ends(Pixel const* first, std::size_t width)
+{
+    constexpr std::size_t half = L::width / 2;
+    return width >= 2 * L::width && reinterpret_cast<std::uintptr_t>(first + half) % (L::width * sizeof(Pixel)) == 0
+        && width % L::width == 0;
+}
+
+// The rows of a block, drawn by Rows (the inputs beside the destination and the rule), in one of
+// two layouts: with Halves, every row as halves_at_ends describes; otherwise unaligned whole
+// vectors from the row's start and a narrower run for the rest. Vectors is the count of whole
+// vectors a row takes between its ends when the caller knows it (0: worked out from the width):
+// the usual widths of pictures then run without a loop inside the row, whose end is much of the
+// cost of a row of 64 pixels.
+template<typename L, bool Halves, std::size_t Vectors, typename Rows>
+void draw_rows(Pixel* to, std::ptrdiff_t pitch, Rows inputs, std::size_t width, std::size_t rows)
+{
+    constexpr std::size_t half = L::width / 2;
+    std::size_t const count = Vectors ? Vectors : (Halves ? width / L::width - 1 : width / L::width);
+    for (std::size_t row = 0; row < rows; ++row, to = pitched(to, pitch, 1), inputs.next_row()) {
+        if (row + block_prefetch_rows < rows)
+            prefetch_row(pitched(to, pitch, block_prefetch_rows), width);
+        if constexpr (Halves) {
+            std::size_t const last = half + count * L::width;
+            auto const ends = inputs.template draw_ends<L>(to, last);
+            for (std::size_t k = 0; k < count; ++k)
+                L::store_aligned(to + half + k * L::width, inputs.template draw<L>(to, half + k * L::width));
+            L::store_halves(to, to + last, ends);
+        } else {
+            for (std::size_t k = 0; k < count; ++k)
+                L::store(to + k * L::width, inputs.template draw<L>(to, k * L::width));
+            if constexpr (Vectors == 0) {
+                if (count * L::width < width)
+                    inputs.template draw_run<typename L::Narrow>(to, count * L::width, width - count * L::width);
+            }
+        }
+    }
+}
+
+// Picks the layout of a block and, for rows of one to four vectors, the fixed count.
+template<typename L, typename Rows>
+void draw_block(Pixel* to, std::ptrdiff_t pitch, Rows const& inputs, std::size_t width, std::size_t rows)
+{
+    constexpr auto bytes = std::ptrdiff_t(L::width * sizeof(Pixel));
+    // The layout of the first row is that of every row when the pitch keeps the alignment.
+    if (pitch % bytes == 0 && halves_at_ends<L>(to, width)) {
+        switch (width / L::width - 1) {
+        case 1:
+            return draw_rows<L, true, 1>(to, pitch, inputs, width, rows);
+        case 2:
+            return draw_rows<L, true, 2>(to, pitch, inputs, width, rows);
+        case 3:
+            return draw_rows<L, true, 3>(to, pitch, inputs, width, rows);
+        default:
+            return draw_rows<L, true, 0>(to, pitch, inputs, width, rows);
+        }
+    }
+    if (width % L::width == 0) {
+        switch (width / L::width) {
+        case 1:
+            return draw_rows<L, false, 1>(to, pitch, inputs, width, rows);
+        case 2:
+            return draw_rows<L, false, 2>(to, pitch, inputs, width, rows);
+        case 3:
+            return draw_rows<L, false, 3>(to, pitch, inputs, width, rows);
+        case 4:
+            return draw_rows<L, false, 4>(to, pitch, inputs, width, rows);
+        default:
+            break;
+        }
+    }
+    draw_rows<L, false, 0>(to, pitch, inputs, width, rows);
+}
+
+// The source rows of a two-pixel rule.
+template<PixelRule Rule>
+struct RuleRows {
+    Pixel const* source;
+    std::ptrdiff_t source_pitch;
+
+    template<typename L>
+    typename L::T draw(Pixel const* to, std::size_t at) const
+    {
+        return apply_rule<Rule, L>(L::load(to + at), L::load(source + at));
+    }
+    template<typename L>
+    typename L::T draw_ends(Pixel const* to, std::size_t last) const
+    {
+        return apply_rule<Rule, L>(L::join(to, to + last), L::join(source, source + last));
+    }
+    template<typename L>
+    void draw_run(Pixel* to, std::size_t at, std::size_t count) const
+    {
+        combine_run<Rule, Fetch::one_for_one, L>(to + at, source + at, count);
+    }
+    void next_row() { source = pitched(source, source_pitch, 1); }
+};
+
 // A block row after row in one call: the rule's constants stay in registers from row to row.
 template<PixelRule Rule, typename L>
 [[gnu::noinline]] void combine_block(Pixel* destination, std::ptrdiff_t destination_pitch, Pixel const* source,
     std::ptrdiff_t source_pitch, std::size_t width, std::size_t rows)
 {
-    for (std::size_t row = 0; row < rows; ++row) {
-        Pixel* const to = pitched(destination, destination_pitch, std::ptrdiff_t(row));
-        Pixel const* const from = pitched(source, source_pitch, std::ptrdiff_t(row));
-        if (row + block_prefetch_rows < rows)
-            prefetch_row(pitched(destination, destination_pitch, std::ptrdiff_t(row + block_prefetch_rows)), width);
-        std::size_t const done = combine_vectors<Rule, L>(to, from, width);
-        if constexpr (L::width > 1) {
-            if (done < width)
-                combine_run<Rule, Fetch::one_for_one, typename L::Narrow>(to + done, from + done, width - done);
-        }
-    }
+    draw_block<L>(destination, destination_pitch, RuleRows<Rule> { source, source_pitch }, width, rows);
 }
 
 // Each channel moves m / 32 of the way from d to s, rounded down: it changes by
@@ -272,24 +376,40 @@ template<Fetch F, typename L>
     }
 }
 
+// The source and mask rows of the masked blend.
+struct MaskedRows {
+    Pixel const* source;
+    std::ptrdiff_t source_pitch;
+    Pixel const* mask;
+    std::ptrdiff_t mask_pitch;
+
+    template<typename L>
+    typename L::T draw(Pixel const* to, std::size_t at) const
+    {
+        return masked_pixels<L>(L::load(to + at), L::load(source + at), L::load(mask + at));
+    }
+    template<typename L>
+    typename L::T draw_ends(Pixel const* to, std::size_t last) const
+    {
+        return masked_pixels<L>(L::join(to, to + last), L::join(source, source + last), L::join(mask, mask + last));
+    }
+    template<typename L>
+    void draw_run(Pixel* to, std::size_t at, std::size_t count) const
+    {
+        masked_run<Fetch::one_for_one, L>(to + at, source + at, mask + at, count);
+    }
+    void next_row()
+    {
+        source = pitched(source, source_pitch, 1);
+        mask = pitched(mask, mask_pitch, 1);
+    }
+};
+
 template<typename L>
 [[gnu::noinline]] void masked_block(Pixel* destination, std::ptrdiff_t destination_pitch, Pixel const* source,
     std::ptrdiff_t source_pitch, Pixel const* mask, std::ptrdiff_t mask_pitch, std::size_t width, std::size_t rows)
 {
-    for (std::size_t row = 0; row < rows; ++row) {
-        Pixel* const to = pitched(destination, destination_pitch, std::ptrdiff_t(row));
-        Pixel const* const from = pitched(source, source_pitch, std::ptrdiff_t(row));
-        Pixel const* const by = pitched(mask, mask_pitch, std::ptrdiff_t(row));
-        if (row + block_prefetch_rows < rows)
-            prefetch_row(pitched(destination, destination_pitch, std::ptrdiff_t(row + block_prefetch_rows)), width);
-        std::size_t i = 0;
-        for (; i + L::width <= width; i += L::width)
-            L::store(to + i, masked_pixels<L>(L::load(to + i), L::load(from + i), L::load(by + i)));
-        if constexpr (L::width > 1) {
-            if (i < width)
-                masked_run<Fetch::one_for_one, typename L::Narrow>(to + i, from + i, by + i, width - i);
-        }
-    }
+    draw_block<L>(destination, destination_pitch, MaskedRows { source, source_pitch, mask, mask_pitch }, width, rows);
 }
 
 // Lone pixels up to a whole vector's boundary, then aligned stores, four vectors a turn.

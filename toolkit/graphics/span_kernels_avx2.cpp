@@ -54,6 +54,15 @@ struct Avx2Lanes {
     static T mul_hi(T a, T b) { return _mm256_mulhi_epi16(a, b); }
     static T eq(T a, T b) { return _mm256_cmpeq_epi16(a, b); }
     static T select(T mask, T a, T b) { return _mm256_blendv_epi8(b, a, mask); }
+    static T join(Pixel const* low, Pixel const* high)
+    {
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(Sse2Lanes::load(low)), Sse2Lanes::load(high), 1);
+    }
+    static void store_halves(Pixel* low, Pixel* high, T v)
+    {
+        Sse2Lanes::store(low, _mm256_castsi256_si128(v));
+        Sse2Lanes::store(high, _mm256_extracti128_si256(v, 1));
+    }
     // The interleave works within each 128-bit half, so the quarters go in the order 0, 2, 1, 3
     // first.
     static T double_low(T x)

@@ -42,8 +42,7 @@ AppWindow::AppWindow(std::u16string const& name)
 {
     m_com_initialised = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
     m_scheduler = std::make_unique<CActiveScheduler>(m_class_name, m_instance);
-    // The cross-thread message scheduler joins here with its own issue; until then the main
-    // thread has none.
+    m_message_scheduler = std::make_unique<MessageScheduler>();
     m_last_frame_tick = GetTickCount();
     if (!reg_get_dword(u"HKEY_CURRENT_USER\\Software\\Quor", u"SIPPreference", m_sip_preference))
         m_sip_preference = 0;
@@ -81,6 +80,8 @@ void AppWindow::register_and_create()
     HWND const created = CreateWindowExW(0, m_class_name.c_str(), m_title.c_str(), WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
         m_metrics.screen_width, m_metrics.screen_height, nullptr, nullptr, m_instance, nullptr);
     m_main_window = created;
+    if (m_main_window)
+        m_message_scheduler->set_owner_window(m_main_window);
     log_tick(u" Morvex 5\n");
     release_instance_mutex();
     if (m_main_window)
@@ -99,6 +100,7 @@ AppWindow::~AppWindow()
     m_held_messages.clear();
     m_queued_command_lines.clear();
     m_gdi_back_buffer.reset();
+    m_message_scheduler.reset();
     m_display.reset();
     m_scheduler.reset();
     release_instance_mutex();

@@ -9,6 +9,7 @@
 #include <toolkit/shell/active_scheduler.h>
 #include <toolkit/shell/contact_notifier.h>
 #include <toolkit/shell/input_events.h>
+#include <toolkit/shell/message_scheduler.h>
 #include <toolkit/shell/screen_metrics.h>
 
 #include <foundation/platform/singleton.h>
@@ -78,6 +79,8 @@ public:
     HWND main_window() const { return m_main_window; }
     HINSTANCE get_instance_handle() const { return m_instance; }
     CActiveScheduler& get_scheduler() { return *m_scheduler; }
+    // The main thread's cross-thread message scheduler; its owner window is the main window.
+    MessageScheduler& message_scheduler() { return *m_message_scheduler; }
     std::u16string const& class_name() const { return m_class_name; }
     DisplayParameters const& display_params() const { return m_display_params; }
     Display* display() const { return m_display.get(); }
@@ -122,6 +125,8 @@ private:
     std::u16string m_title;
     std::unique_ptr<CActiveScheduler> m_scheduler;
     bool m_com_initialised { false };
+
+    std::unique_ptr<MessageScheduler> m_message_scheduler;
 
     HWND m_main_window { nullptr };
     bool m_inactive { false };

@@ -49,7 +49,9 @@ void log_key(char16_t const* what, WPARAM wparam, LPARAM lparam, int code)
 
 LRESULT AppWindow::window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    // The cross-thread message scheduler sees every message first, once it exists.
+    // The cross-thread message scheduler sees every message first.
+    if (m_message_scheduler)
+        m_message_scheduler->dispatch(message, wparam, lparam);
     switch (message) {
     case WM_CREATE:
         on_create(window);

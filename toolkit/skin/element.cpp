@@ -51,6 +51,38 @@ void Element::remove_child(Element& child, std::size_t index)
     ++m_child_list_version;
 }
 
+Element::TakenChildren Element::take_children_quietly()
+{
+    TakenChildren taken;
+    taken.children.swap(m_children);
+    ++m_child_list_version;
+    if (m_pointer_capture) {
+        taken.m_holder = m_pointer_capture;
+        taken.m_holder_life = m_pointer_capture->m_life;
+        m_pointer_capture = nullptr;
+    }
+    for (auto& child : taken.children)
+        child->m_parent = nullptr;
+    return taken;
+}
+
+void Element::put_children_quietly(TakenChildren taken)
+{
+    bool const holder_alive = !taken.m_holder_life.expired();
+    for (auto& child : taken.children) {
+        child->m_parent = this;
+        child->m_inherited_enabled = effectively_enabled();
+        child->m_inherited_visible = effectively_visible();
+        if (holder_alive && child.get() == taken.m_holder)
+            m_pointer_capture = taken.m_holder;
+    }
+    // Children linked while the list was out stay, after the new ones.
+    for (auto& child : m_children)
+        taken.children.push_back(std::move(child));
+    m_children = std::move(taken.children);
+    ++m_child_list_version;
+}
+
 void Element::delete_children()
 {
     // Taken out first, so nothing reached from a dying child sees a half-emptied list.

@@ -96,6 +96,8 @@ public:
     void set_visible_animated(bool visible);
     void set_border_min(Point point);
     void set_design_size(Point point);
+    // Both anchor kinds; the measures go stale when they change.
+    void set_anchors(LayoutKind x, LayoutKind y);
 
     // The first descendant with the id: the direct children first, then each child's subtree in
     // order by the same rule; null when none.
@@ -174,6 +176,22 @@ protected:
     Watch watch() const { return Watch(m_life); }
     // Counts every change to the child list, so a walk over it can tell it changed under it.
     std::uint64_t child_list_version() const { return m_child_list_version; }
+
+    // For an element whose own layout rebuilds its children: the whole list taken out and a new
+    // one put in, neither marking measures stale up the chain (the element is being laid out).
+    // Taken children have no parent until put back (one that dies meanwhile unlinks nothing); the
+    // pen stays with its holder only when the holder is alive and put back.
+    class TakenChildren {
+    public:
+        std::vector<std::unique_ptr<Element>> children;
+
+    private:
+        friend class Element;
+        Element* m_holder { nullptr };
+        std::weak_ptr<char> m_holder_life;
+    };
+    TakenChildren take_children_quietly();
+    void put_children_quietly(TakenChildren taken);
 
 private:
     bool running_animation() const;

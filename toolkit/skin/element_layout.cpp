@@ -37,6 +37,15 @@ void Element::set_design_size(Point point)
     mark_measures_stale();
 }
 
+void Element::set_anchors(LayoutKind x, LayoutKind y)
+{
+    if (x == m_anchor_x && y == m_anchor_y)
+        return;
+    m_anchor_x = x;
+    m_anchor_y = y;
+    mark_measures_stale();
+}
+
 Measure Element::cached_measure_x()
 {
     if (m_cached_width.preferred == -1) {

@@ -5,6 +5,7 @@
 #include <toolkit/elements/alignment.h>
 #include <toolkit/elements/text_keys.h>
 #include <toolkit/graphics/screen_transition.h>
+#include <toolkit/rich/rich_text_keys.h>
 #include <toolkit/shell/key_codes.h>
 #include <toolkit/skin/element_keys.h>
 #include <toolkit/skin/layout_kind.h>
@@ -84,6 +85,7 @@ std::map<std::string, std::vector<KeySpec>> const& schema()
         { narrow(node_type_multinode), keys(element_keys::all, control_keys::child_keys, control_keys::multinode_all) },
         { narrow(node_type_progress), keys(element_keys::all, control_keys::child_keys) },
         { narrow(node_type_clip), keys(element_keys::all, control_keys::child_keys) },
+        { narrow(node_type_richtext), keys(element_keys::all, control_keys::child_keys, rich_text_keys::all) },
     };
     return types;
 }

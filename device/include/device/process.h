@@ -49,3 +49,14 @@ constexpr UINT SPI_GETPLATFORMTYPE = 257;
 constexpr UINT SPI_GETOEMINFO = 258;
 // SPI_GETPLATFORMTYPE: `param` is the buffer size in bytes, `data` a WCHAR buffer.
 BOOL SystemParametersInfoW(UINT action, UINT param, void* data, UINT win_ini);
+
+// Thread-local storage. An index from TlsAlloc names one slot in every thread of the process; each
+// slot reads null until its thread stores a value. TlsAlloc works before the entry function (from
+// static initialisers) and gives TLS_OUT_OF_INDEXES once all TLS_MINIMUM_AVAILABLE are taken.
+// TlsGetValue and TlsSetValue check only that the index is below TLS_MINIMUM_AVAILABLE (else
+// ERROR_INVALID_PARAMETER); TlsGetValue sets NO_ERROR, so a stored null is told from a failure.
+constexpr DWORD TLS_MINIMUM_AVAILABLE = 64;
+constexpr DWORD TLS_OUT_OF_INDEXES = 0xFFFFFFFF;
+DWORD TlsAlloc();
+LPVOID TlsGetValue(DWORD index);
+BOOL TlsSetValue(DWORD index, LPVOID value);

@@ -157,6 +157,7 @@ constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
 constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
 constexpr DWORD ERROR_TIMEOUT = 1460;
+constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
 
 // The calling thread's id (a device-wide unique number; the thread's queue is found by it).
 DWORD GetCurrentThreadId();
@@ -217,6 +218,9 @@ LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 // Queues to the thread that owns the window, in this or another process. A null window posts
 // to the calling thread, like PostThreadMessageW.
 BOOL PostMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// Queues a message without a window (hwnd null) for the thread, from any thread of the process.
+// A thread has a queue from its first message call (PeekMessageW, GetMessageW, a window...):
+// before that, or once it ended, the post fails with ERROR_INVALID_THREAD_ID.
 BOOL PostThreadMessageW(DWORD thread_id, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Order: sent messages are handled first (inside the call), then posted ones, then WM_QUIT once

@@ -67,9 +67,7 @@ TEST_F(UpdateTest, APollWithoutChangesReadsOnlyTheRowCounts)
     new_log();
     device::reset_call_counts();
     // The log line carries the scan's whole seconds: the clock stands still, however slow the run.
-    device::freeze_tick_count(true);
     EXPECT_FALSE(store->update_chats(true, false));
-    device::freeze_tick_count(false);
     EXPECT_TRUE(events.take().empty());
     EXPECT_EQ(device::call_count("IMAPITable::GetRowCount"), 4u);
     EXPECT_EQ(device::call_count("IMAPITable::QueryRows"), 0u);

@@ -10,6 +10,7 @@
 #include <toolkit/controls/vlist_element.h>
 #include <toolkit/elements/builtin_node_types.h>
 #include <toolkit/elements/text_element.h>
+#include <toolkit/rich/rich_text_element.h>
 #include <toolkit/skin/node_registry.h>
 #include <toolkit/skin/skin_exceptions.h>
 
@@ -47,13 +48,14 @@ TEST_F(BuiltinTypes, EachNameCreatesItsClass)
         { u"multinode", is<MultiNodeElement> },
         { u"progress", is<ProgressElement> },
         { u"clip", is<ClipElement> },
+        { u"richtext", is<RichTextElement> },
     };
     for (Case const& c : cases) {
         std::unique_ptr<Element> element = create_node(c.name);
         ASSERT_NE(element, nullptr);
         EXPECT_TRUE(c.check(*element)) << std::u16string(c.name).size();
     }
-    for (char16_t const* missing : { u"edit", u"label_edit", u"richtext" })
+    for (char16_t const* missing : { u"edit", u"label_edit" })
         EXPECT_THROW(create_node(missing), tolvar::NodeNotRegistered);
 }
 

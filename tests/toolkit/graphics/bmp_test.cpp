@@ -37,7 +37,7 @@ protected:
         PitchTest::TearDown();
     }
 };
-INSTANTIATE_TEST_SUITE_P(Pitches, Bmp, ::testing::ValuesIn(paddings));
+INSTANTIATE_TEST_SUITE_P(Pitches, Bmp, ::testing::ValuesIn(paddings), padding_name);
 
 TEST_P(Bmp, ReadsRowsInEitherOrder)
 {

@@ -47,7 +47,7 @@ TEST(MaskedBlend, BlendsByTheMasksBlueChannel)
 }
 
 class MaskRows : public gfx_test::PitchTest { };
-INSTANTIATE_TEST_SUITE_P(Pitches, MaskRows, ::testing::ValuesIn(gfx_test::paddings));
+INSTANTIATE_TEST_SUITE_P(Pitches, MaskRows, ::testing::ValuesIn(gfx_test::paddings), gfx_test::padding_name);
 
 // The mask is read at the source's own column and row; where it has no pixel the destination stays.
 TEST_P(MaskRows, ReadsTheMaskAtTheSourcePositionAndNothingOutsideIt)

@@ -68,7 +68,7 @@ TEST(NinePatchAxis, LaysOutBordersAndMiddle)
 }
 
 class NinePatch : public PitchTest { };
-INSTANTIATE_TEST_SUITE_P(Pitches, NinePatch, ::testing::ValuesIn(paddings));
+INSTANTIATE_TEST_SUITE_P(Pitches, NinePatch, ::testing::ValuesIn(paddings), padding_name);
 
 // A one-row strip whose pixels are their columns.
 Picture strip_picture()

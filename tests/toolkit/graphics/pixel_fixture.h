@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace gfx_test {
@@ -30,7 +31,12 @@ protected:
     void TearDown() override { device::set_pixel_buffer_padding(0); }
 };
 
-// The paddings a PitchTest runs with: INSTANTIATE_TEST_SUITE_P(Pitches, Suite, ValuesIn(paddings)).
+// The paddings a PitchTest runs with, and the names of their runs ("Packed", "Padded3"):
+// INSTANTIATE_TEST_SUITE_P(Pitches, Suite, ValuesIn(paddings), padding_name).
 inline std::vector<int> const paddings { 0, 3 };
+inline std::string padding_name(::testing::TestParamInfo<int> const& info)
+{
+    return info.param == 0 ? "Packed" : "Padded" + std::to_string(info.param);
+}
 
 } // namespace gfx_test

@@ -226,6 +226,44 @@ TEST(PixelPaths, CopyBlockGivesThePlainRulesRowByRow)
     }
 }
 
+// Rows of whole vectors, as pictures on the screen mostly are: every start within a vector's
+// width and pitches that keep each row's alignment, so the blocks go through each layout of
+// their rows (half vectors at both ends, whole vectors from the start) and each fixed count of
+// vectors a row, as well as pitches that change the alignment from row to row.
+TEST(PixelPaths, CopyBlockOfWholeVectorRowsAtEveryStart)
+{
+    PixelSource pixels;
+    std::size_t const widths[] = { 8, 16, 24, 32, 48, 64, 80, 96 };
+    std::size_t const rows = 18; // more than the rows a block looks ahead
+    auto ops = operators(pixels);
+    // A mask over the whole block, so that no row or column of it is cut.
+    ops.push_back({ "masked blend over the block", std::make_shared<MaskedBlendSpanOp>(random_mask(pixels, 112, int(rows))) });
+    for (PixelPath path : vector_paths()) {
+        for (auto const& [name, op] : ops) {
+            for (std::size_t width : widths) {
+                for (std::size_t extra : { 0, 16, 5 }) {
+                    std::size_t const pitch = width + extra;
+                    for (std::size_t to = 0; to < offsets; ++to) {
+                        std::size_t const from = pixels.below(offsets);
+                        Pixels destination = pixels.run(to + pitch * (rows - 1) + width);
+                        Pixels source = pixels.run(from + pitch * (rows - 1) + width);
+                        auto const column = std::int32_t(pixels.below(16));
+                        expect_as_plain(
+                            path, destination,
+                            [&](Pixel* d) {
+                                auto const bytes = std::ptrdiff_t(pitch * sizeof(Pixel));
+                                op->copy_block(d + to, bytes, source.data() + from, bytes, std::int32_t(width),
+                                    std::int32_t(rows), column, 0);
+                            },
+                            [&] { return name + " block " + std::to_string(width) + " pitch " + std::to_string(pitch)
+                                      + " at " + std::to_string(to); });
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The stretch's positions: doubling from either half of a pixel, the plain copy's step, shrinking
 // and growing by odd steps; runs long enough to cross the kernels' fetch buffer.
 TEST(PixelPaths, ScaledSpanAtEveryAlignmentAndLength)

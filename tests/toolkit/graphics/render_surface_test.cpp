@@ -20,7 +20,7 @@ protected:
         PitchTest::TearDown();
     }
 };
-INSTANTIATE_TEST_SUITE_P(Pitches, Surfaces, ::testing::ValuesIn(paddings));
+INSTANTIATE_TEST_SUITE_P(Pitches, Surfaces, ::testing::ValuesIn(paddings), padding_name);
 
 TEST_P(Surfaces, OwningSurfacesCountTheirArea)
 {

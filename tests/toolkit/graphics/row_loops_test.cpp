@@ -11,7 +11,7 @@ namespace {
 using namespace gfx_test;
 
 class RowLoops : public PitchTest { };
-INSTANTIATE_TEST_SUITE_P(Pitches, RowLoops, ::testing::ValuesIn(paddings));
+INSTANTIATE_TEST_SUITE_P(Pitches, RowLoops, ::testing::ValuesIn(paddings), padding_name);
 
 // Which pixels of a 6 × 4 buffer a fill of (x, y, w, h) under a clip changes.
 TEST_P(RowLoops, FillKeepsToRectangleClipAndBuffer)

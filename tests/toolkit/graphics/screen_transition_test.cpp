@@ -64,7 +64,7 @@ std::unique_ptr<ScreenTransition> at_progress(char16_t const* name, RenderSurfac
 }
 
 class Transitions : public PitchTest { };
-INSTANTIATE_TEST_SUITE_P(Pitches, Transitions, ::testing::ValuesIn(paddings));
+INSTANTIATE_TEST_SUITE_P(Pitches, Transitions, ::testing::ValuesIn(paddings), padding_name);
 
 TEST(TransitionTiming, FramesToTheEndInBothDirections)
 {

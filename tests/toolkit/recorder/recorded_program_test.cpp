@@ -49,7 +49,9 @@ TEST_F(RecordedProgramTest, TapAndDragAreRecordedWithTheStylusMark)
     ASSERT_TRUE(wait_for("ready"));
     ASSERT_EQ(tool({ "tap", "100", "120" }), 0);
     EXPECT_TRUE(wait_for("tap 100 120"));
-    ASSERT_EQ(tool({ "drag", "20", "215", "220", "215", "400" }), 0);
+    // The program makes its frames in its own time: a drag of two seconds gives it, even on a
+    // machine busy on every core, the five frames the mark needs to grow and shrink while down.
+    ASSERT_EQ(tool({ "drag", "20", "215", "220", "215", "2000" }), 0);
     EXPECT_TRUE(wait_for("drag 200"));
     // `device close` ends the recording: the archive's directory is written as the program ends.
     auto closed = test::run_tool_full(device.root(), { "close", "--wait", "30000" });
@@ -74,7 +76,7 @@ TEST_F(RecordedProgramTest, TapAndDragAreRecordedWithTheStylusMark)
     // While the pen is down the mark grows by 4 a frame to 24 (one and a half times 16) and shrinks
     // back to 16; it is gone once the pen is up.
     int const largest = *std::max_element(sides.begin(), sides.end());
-    EXPECT_EQ(largest, 24) << "the 400 ms drag lasts many frames";
+    EXPECT_EQ(largest, 24) << "the drag lasts many frames";
     for (std::size_t i = 1; i < sides.size(); ++i) {
         if (sides[i] == 0 || sides[i - 1] == 0)
             continue;

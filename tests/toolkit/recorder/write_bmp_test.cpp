@@ -58,7 +58,7 @@ TEST_P(WriteBmp, ReadsBackThroughTheBmpReader)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pitches, WriteBmp, ::testing::ValuesIn(paddings));
+INSTANTIATE_TEST_SUITE_P(Pitches, WriteBmp, ::testing::ValuesIn(paddings), padding_name);
 
 TEST(WriteBmpShortWrites, FailAtTheFirstShortWrite)
 {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,19 +61,11 @@ class SchedulerTest : public test::DeviceTest {
 protected:
     void SetUp() override
     {
-        // Time moves only when the test says so, however busy the machine.
-        device::freeze_tick_count(true);
-        device::set_tick_offset(0);
-        // Close to the tick count's wrap, so every test crosses it sooner or later.
+        // The phone's clock stands still (DeviceTest) close to the tick count's wrap, so every
+        // test crosses it sooner or later.
         offset = 0u - GetTickCount() - 700u;
         device::set_tick_offset(offset);
     }
-    void TearDown() override
-    {
-        device::set_tick_offset(0);
-        device::freeze_tick_count(false);
-    }
-
     // The test clock moves; nothing sleeps.
     void advance(std::uint32_t ms)
     {
@@ -265,10 +258,11 @@ TEST_F(SchedulerTest, ACancelWhoseWaitFailsLeavesTheObjectIdle)
 
 // Each broken invariant ends the process with its line last in the log.
 struct Fatal {
-    char const* what;
+    char const* name; // of the test's run: what breaks the invariant
     std::function<void(CActiveScheduler&, Recorder&)> act;
     std::string line;
 };
+void PrintTo(Fatal const& fatal, std::ostream* out) { *out << fatal.name; }
 
 class SchedulerDeathTest : public SchedulerTest, public ::testing::WithParamInterface<Fatal> { };
 
@@ -286,32 +280,32 @@ TEST_P(SchedulerDeathTest, EndsTheProcessWithItsLine)
 
 INSTANTIATE_TEST_SUITE_P(Invariants, SchedulerDeathTest,
     ::testing::Values(
-        Fatal { "an armed timer when the scheduler ends",
+        Fatal { "ArmedTimerWhenTheSchedulerEnds",
             [](CActiveScheduler& scheduler, Recorder& recorder) {
                 auto* armed = new Timer(scheduler, recorder);
                 armed->start(1.0);
                 scheduler.~CActiveScheduler();
             },
             "Gluck: Some active objects still live while scheduler is terminating active_counter=1 @ " },
-        Fatal { "an outstanding object made active again",
+        Fatal { "OutstandingObjectMadeActiveAgain",
             [](CActiveScheduler& scheduler, Recorder&) {
                 Manual twice(scheduler);
                 scheduler.set_active(twice);
                 scheduler.set_active(twice);
             },
             " is already active @ CActiveScheduler::set_active()" },
-        Fatal { "an idle object completed",
+        Fatal { "IdleObjectCompleted",
             [](CActiveScheduler& scheduler, Recorder&) {
                 Manual idle(scheduler);
                 scheduler.notify(idle);
             },
             " is not active @ CActiveScheduler::notify()" },
-        Fatal { "an outstanding object destroyed",
+        Fatal { "OutstandingObjectDestroyed",
             [](CActiveScheduler& scheduler, Recorder&) {
                 Manual gone(scheduler);
                 scheduler.set_active(gone);
             },
             " is already active @ CActive::~CActive()" }),
-    [](auto const& info) { return std::to_string(info.index); });
+    [](auto const& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <thread>
 
@@ -39,6 +40,7 @@ struct Presenter {
     char const* name;
     char const* sdl_driver; // null for the headless presenter
 };
+void PrintTo(Presenter const& presenter, std::ostream* out) { *out << presenter.name; }
 
 class ShellProgramTest : public test::DeviceTest, public ::testing::WithParamInterface<Presenter> {
 protected:
@@ -55,9 +57,11 @@ protected:
     }
     ~ShellProgramTest() override
     {
-        if (HWND window = FindWindowW(u"DravellClass_ShellTest", nullptr))
+        // Only a program that was started is waited for.
+        if (HWND window = FindWindowW(u"DravellClass_ShellTest", nullptr)) {
             PostMessageW(window, WM_CLOSE, 0, 0);
-        wait_for("quit");
+            wait_for("quit");
+        }
         unsetenv("SHELL_TEST_EVENTS");
         unsetenv("DEVICE_PRESENTER");
         unsetenv("SDL_VIDEODRIVER");
@@ -97,12 +101,6 @@ protected:
 
 TEST_P(ShellProgramTest, TheProgramIsDrivenByThePenAndTheKeysAndShowsWhatTheyDid)
 {
-#if defined(__SANITIZE_THREAD__)
-    // Under ThreadSanitizer, in a full parallel run, the SDL copy of the program has been seen to
-    // end before the test's keys reach it; the other builds run it.
-    if (GetParam().sdl_driver)
-        GTEST_SKIP() << "the SDL presenter's run is left to the builds without ThreadSanitizer";
-#endif
     ASSERT_EQ(tool({ "launch", "\\Windows\\shelltest.exe" }), 0);
     ASSERT_TRUE(wait_for("ready"));
     device::ScreenFrame frame = screenshot_showing(100, 120, button_red, "1-start");

@@ -1,0 +1,1 @@
+parvela_fuzz_target(rich_text_layout toolkit device_core)

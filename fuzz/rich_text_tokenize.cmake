@@ -1,0 +1,1 @@
+parvela_fuzz_target(rich_text_tokenize toolkit device_core)
