@@ -3,7 +3,8 @@
 // prints one line per event on its standard output:
 //   "ready", "up V" (a pen release and the list's velocity after it, px/s), "fling V" (the list
 //   started moving by itself), "rest TOP Y" (it came to rest with item TOP first, its scroll
-//   position Y), "chosen N", "list reset", "list deleted", "quit".
+//   position Y), "highlight P" (the keyboard bar came to rest at item position P), "chosen N",
+//   "list reset", "list deleted", "quit".
 // CONTROLS_TEST_CHOOSE: "reset" sets the list's count again in the adapter's row_chosen, "delete"
 // deletes the list there. CONTROLS_TEST_EVENTS names a host file that receives the same lines.
 // CONTROLS_TEST_SCREEN=rich shows the rich text screen instead: a bubble holding CONTROLS_TEST_TEXT
@@ -112,6 +113,13 @@ public:
                 + std::to_string(int(std::floor(m_list->scroll_position()))));
         }
         m_moving = moving;
+        bool const gliding = m_list->highlight_velocity() != 0.0;
+        if (!gliding && m_gliding) {
+            char position[32];
+            std::snprintf(position, sizeof position, "%g", m_list->highlight_position());
+            say(std::string("highlight ") + position);
+        }
+        m_gliding = gliding;
     }
 
     bool on_pointer(PenEvent const& event) override
@@ -128,6 +136,7 @@ private:
     std::string m_choose;
     VListElement* m_list = nullptr;
     bool m_moving = false;
+    bool m_gliding = false;
 };
 
 std::string narrow(std::u16string const& text)

@@ -24,6 +24,12 @@ constexpr unsigned max_samples = 25;
 // Below this span the velocity is 0.
 constexpr unsigned shortest_span_ms = 50;
 
+// The highlight bar: each Up or Down press adds the key speed, a release holds the speed to it;
+// gliding onto a row it never slows below the least speed, and snaps within the snap distance.
+constexpr double highlight_key_speed = 200.0;
+constexpr double highlight_least_speed = 50.0;
+constexpr double highlight_snap = 1.0;
+
 } // namespace kinetic
 
 // Steps value toward target by step. True on arrival, with value = target; landing exactly on the

@@ -61,7 +61,7 @@ void VListElement::set_count(int count)
     release_pressed_row();
     m_item_count = count;
     clear_rows();
-    m_highlight_position = -1.0;
+    clear_highlight();
     m_before_index = -1;
     m_after_index = 0;
     m_content_height = 0;
@@ -153,7 +153,7 @@ void VListElement::scroll_to_item(int index)
     set_count(m_item_count);
     m_before_index = index - 1;
     m_after_index = index;
-    m_highlight_position = -1.0;
+    clear_highlight();
     m_scroll_position = m_scroll_border_min;
 }
 
@@ -289,8 +289,6 @@ void VListElement::on_visibility_changed(bool visible)
         row->set_visible(visible);
 }
 
-bool VListElement::on_key(KeyEvent const& event) { return Element::on_key(event); }
-
 void VListElement::paint(RenderSurface& surface, Point origin)
 {
     realize_rows();
@@ -317,6 +315,7 @@ void VListElement::paint(RenderSurface& surface, Point origin)
         }
         y += band;
     }
+    paint_highlight(surface, origin);
 }
 
 VListElement::RowHit VListElement::row_at(Point point) const

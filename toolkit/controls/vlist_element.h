@@ -3,7 +3,9 @@
 // leave the view. Rows are separate roots laid out at (0, 0): the list draws each one clipped to
 // its band and hands it pen points relative to that band. The list scrolls by drag, fling and
 // springs (VelocityTracker, kinetic_motion.h); items inserted or removed while shown grow in or
-// shrink out at 200 px/s while an anchor row stays still, at most four rows at a time.
+// shrink out at 200 px/s while an anchor row stays still, at most four rows at a time. Up and Down
+// glide a highlight bar from row to row, scrolling the list to keep it near the middle; Enter
+// chooses the row under it; any pen action takes it away.
 //
 // Calls into the adapter's row_chosen or a row's pen handler may reset or delete the list: each
 // is the list's last act in the handler that makes it.
@@ -46,7 +48,8 @@ public:
     void measure_y(Measure& measure) override;
     bool on_pointer_move(PenEvent const& event) override;
     bool on_pointer(PenEvent const& event) override;
-    // Offered to the list's own children.
+    // Up and Down move the highlight, Enter chooses its row; other keys, releases and an Enter
+    // without a highlight go to the highlighted row, then to the list's own children.
     bool on_key(KeyEvent const& event) override;
 
     // Not owned; drops every row.
@@ -65,6 +68,28 @@ public:
     // What part of the items the view shows, for a scroll indicator: start and end in [0, 1].
     void visible_fraction(double& start, double& end) const;
     RowHit row_at(Point point) const;
+
+    // The first and last items whose rows show at least in part between the borders; -1 for both
+    // when none does.
+    struct ItemRange {
+        int first = -1;
+        int last = -1;
+    };
+    // The first such row's top and the last one's bottom (root coordinates); -1 for both when none.
+    struct PixelRange {
+        std::int64_t top = -1;
+        std::int64_t bottom = -1;
+    };
+    ItemRange visible_index_range() const;
+    PixelRange visible_pixel_range() const;
+    // The highlight bar's top and height (root coordinates) at a fractional item position,
+    // interpolated between the rows around it; false when the list has no row to put it on.
+    bool highlight_geometry(double position, double& top, double& height) const;
+    // The fractional position whose bar top is y; -1.0 when the list has no row.
+    double index_at_position(double y) const;
+    // The nearest row's item after the position (forward) or before it; without one, the position
+    // rounded.
+    int nearest_row_index(double position, bool forward) const;
 
     ListAdapter* adapter() const { return m_adapter; }
     Rows const& rows() const { return m_rows; }
@@ -120,6 +145,20 @@ private:
     void clear_rows();
     void clamp_to_content();
     void fling();
+    // The highlight: the bar's motion of one tick, its picture, a key press on it.
+    void glide(double dt);
+    void paint_highlight(RenderSurface& surface, Point origin);
+    bool step_highlight(bool down);
+    void clear_highlight()
+    {
+        m_highlight_position = -1.0;
+        m_highlight_velocity = 0.0;
+    }
+    struct VisibleRows {
+        ItemRange items;
+        PixelRange pixels;
+    };
+    VisibleRows visible_rows() const;
     // The height the list realises rows for: its own, or with grow the client area's.
     double view_height() const;
     bool first_realised() const { return m_before_index == -1; }

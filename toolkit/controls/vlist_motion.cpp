@@ -40,6 +40,7 @@ void VListElement::tick(double dt)
         stale_row = stale_row || row->needs_redraw() || row->layout_stale();
     if (m_scroll_position != old_position || moving || stale_row)
         mark_redraw();
+    glide(dt);
 }
 
 void VListElement::scroll_step(double dt)
@@ -92,7 +93,7 @@ void VListElement::release_pressed_row()
 
 bool VListElement::on_pointer(PenEvent const& event)
 {
-    m_highlight_position = -1.0;
+    clear_highlight();
     mark_redraw();
     if (event.cancelled) {
         // The capture went elsewhere (a popup, the window host): nothing is chosen or flung.
@@ -171,7 +172,7 @@ bool VListElement::on_pointer_move(PenEvent const& event)
     m_pressed_event.time = event.time;
     if (m_pressed_row && m_tracker.dragging())
         release_pressed_row();
-    m_highlight_position = -1.0;
+    clear_highlight();
     mark_redraw();
     return true;
 }

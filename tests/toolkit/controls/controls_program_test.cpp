@@ -1,7 +1,7 @@
 // The controls test program (tests/programs/controls_test_app.cpp) started by `device launch` on
 // the phone's default screen (480 x 640 at 192 dpi: skins doubled), its 1,000-row list flung with
-// `device drag`, stopped dead with `--hold`, and chosen from with `device tap`; adapters that reset
-// or delete the list when a row is chosen.
+// `device drag`, stopped dead with `--hold`, and chosen from with `device tap` or with the keyboard
+// highlight (`device key`); adapters that reset or delete the list when a row is chosen.
 #include "controls_program.h"
 
 #include <device/window.h>
@@ -59,6 +59,20 @@ TEST_F(ControlsProgramTest, TheListFlingsStopsDeadUnderAHeldPenAndChoosesATapped
     up = wait_for_match("up (-?[0-9]+)", line);
     EXPECT_EQ(up.str(1), "0");
     screenshot("controls-4-held");
+}
+
+TEST_F(ControlsProgramTest, DownGlidesTheHighlightRowByRowAndEnterChoosesItsRow)
+{
+    launch();
+    std::size_t line = 0;
+    // The first Down puts the bar on row 0 and glides it to row 1; the second on to row 2.
+    ASSERT_EQ(tool({ "key", "Down" }), 0);
+    wait_for_match("highlight 1", line);
+    ASSERT_EQ(tool({ "key", "Down" }), 0);
+    wait_for_match("highlight 2", line);
+    screenshot("controls-5-highlight");
+    ASSERT_EQ(tool({ "key", "Enter" }), 0);
+    wait_for_match("chosen 2", line);
 }
 
 TEST_F(ControlsProgramTest, TheDragsOptionsAreChecked)

@@ -1,5 +1,7 @@
 #include "vlist_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 namespace list_test {
@@ -29,6 +31,29 @@ void ListTest::make_list(int count, int dpi)
     list->set_adapter(adapter.get());
     list->set_count(count);
     tick();
+}
+
+FormList ListTest::make_form_list(TestNode const& vlist, int count, int form_height)
+{
+    make_list(0);
+    TestNode form(u"node", u"form");
+    form.child(vlist);
+    FormList made;
+    made.skin = load({ { u"Form", form }, { u"Row", row_node() } });
+    made.rows = std::make_unique<FakeAdapter>(*made.skin);
+    made.root = std::make_unique<Form>();
+    EXPECT_TRUE(made.root->bind_to_node(*made.skin, u"Form"));
+    made.list = find_child_as<VListElement>(*made.root, u"list");
+    if (!made.list) {
+        ADD_FAILURE() << "no list in the form";
+        return made;
+    }
+    made.list->set_adapter(made.rows.get());
+    made.list->set_count(count);
+    made.root->place_x(0, view);
+    made.root->place_y(0, form_height);
+    made.list->tick(dt);
+    return made;
 }
 
 PenEvent ListTest::pen_at(int x, int y, bool down, int step_ms)

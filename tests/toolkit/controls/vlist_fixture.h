@@ -5,6 +5,7 @@
 #include "toolkit/skin/test_skin.h"
 
 #include <toolkit/controls/vlist_element.h>
+#include <toolkit/skin/form.h>
 
 #include <device/control.h>
 
@@ -76,11 +77,22 @@ private:
     PropertiesImpl const& m_properties;
 };
 
+// A list bound from a skin: the "Form" node holding the vlist node (id "list"), over its own
+// adapter of "Row" rows.
+struct FormList {
+    std::unique_ptr<PropertiesImpl> skin;
+    std::unique_ptr<FakeAdapter> rows;
+    std::unique_ptr<Form> root;
+    VListElement* list = nullptr;
+};
+
 class ListTest : public skin_test::SkinTreeTest {
 protected:
     // The device's dpi decides the drag threshold (the tracker reads it when the list is made).
     void make_list(int count, int dpi = 96);
     skin_test::TestNode row_node() const;
+    // The form placed at (0, 0) in view x form_height, the list given count items and one tick.
+    FormList make_form_list(skin_test::TestNode const& vlist, int count, int form_height = view);
 
     void tick(int times = 1)
     {

@@ -380,19 +380,11 @@ class ListPaint : public ListTest { };
 
 TEST_F(ListPaint, RowsInTheirBandsAndTheListsChildrenAboveAndBelow)
 {
-    make_list(0);
-    TestNode form(u"node", u"form");
-    form.child(TestNode(u"vlist", u"list").child(TestNode(u"color").colour(u"color", Colour { 0, 0, 255, 255 })));
-    auto skin = load({ { u"Form", form }, { u"Row", row_node() } });
-    FakeAdapter rows(*skin);
-    Form root;
-    ASSERT_TRUE(root.bind_to_node(*skin, u"Form"));
-    auto* shown = find_child_as<VListElement>(root, u"list");
-    shown->set_adapter(&rows);
-    shown->set_count(2);
-    root.place_x(0, view);
-    root.place_y(0, view);
-    shown->tick(dt);
+    FormList made
+        = make_form_list(TestNode(u"vlist", u"list").child(TestNode(u"color").colour(u"color", Colour { 0, 0, 255, 255 })), 2);
+    ASSERT_NE(made.list, nullptr);
+    VListElement* shown = made.list;
+    Form& root = *made.root;
     // Pulled 20 down: the list's own child shows above the rows and below them.
     PenEvent press;
     press.down = true;
