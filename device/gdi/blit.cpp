@@ -4,6 +4,7 @@
 #include "../core/state.h"
 #include "../display/screen.h"
 #include "../window/core.h"
+#include "../window/shell_metrics.h"
 
 #include <algorithm>
 #include <cstring>
@@ -116,8 +117,10 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
         // Onto the screen at the window's place; presented at once.
         device::detail::present_pixels(to.window, to.origin.x + x + left, to.origin.y + y + top, right - left,
             bottom - top, row(top) + left, pitch);
-        if (to.window)
+        if (to.window) {
             repaint_children(to.window);
+            device::detail::present_shell_bands(to.window);
+        }
         return TRUE;
     }
     PixelBuffer& target = *to.buffer;

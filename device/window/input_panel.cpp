@@ -82,6 +82,13 @@ bool has_sip_pref_sibling(HWND edit)
 
 namespace device::detail {
 
+RECT input_panel_rect()
+{
+    auto screen = screen_size();
+    int bar = menu_bar_pixels();
+    return RECT { 0, screen.height - bar - sip_pixels(), screen.width, screen.height - bar };
+}
+
 bool sip_is_up()
 {
     auto path = sip_path();
@@ -137,11 +144,11 @@ BOOL SHSipInfo(UINT action, UINT, void* data, UINT)
         return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
     auto screen = screen_size();
     int bar = menu_bar_pixels();
-    int panel = sip_pixels();
     bool on = sip_is_up();
+    RECT panel = input_panel_rect();
     info->fdwFlags = SIPF_DOCKED | (on ? SIPF_ON : SIPF_OFF);
-    info->rcSipRect = RECT { 0, screen.height - bar - panel, screen.width, screen.height - bar };
-    info->rcVisibleDesktop = RECT { 0, bar, screen.width, screen.height - bar - (on ? panel : 0) };
+    info->rcSipRect = panel;
+    info->rcVisibleDesktop = RECT { 0, bar, screen.width, on ? panel.top : screen.height - bar };
     info->dwImDataSize = 0;
     info->pvImData = nullptr;
     return TRUE;

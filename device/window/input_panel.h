@@ -6,6 +6,8 @@
 
 namespace device::detail {
 
+// Where the panel docks: above the menu bar, the screen's width.
+RECT input_panel_rect();
 bool sip_is_up();
 // Raises or lowers the panel at once; every top-level window of the phone hears of a change.
 void set_sip(bool up);

@@ -5,6 +5,7 @@
 #include <device/display.h>
 #include <device/gdi.h>
 #include <device/window_control.h>
+#include <device/aygshell.h>
 
 #include <cstdio>
 
@@ -101,6 +102,78 @@ TEST_F(DisplayScreenTest, BitBltToAWindowPresentsAtItsPlaceAndTheScreenReadsBack
     EXPECT_EQ(row(20)[5], 0xABCD);
     EXPECT_EQ(row(10)[5], 0x0000);
     EXPECT_FALSE(BitBlt(copy->dc(), 0, 0, 1, 1, buffer->dc(), 0, 0, 0x00EE0086)); // only SRCCOPY
+}
+
+// A GDI frame holds the shell's bands: the menu bar while shown and the input panel while up, each
+// one plain colour, over the window and its children; a lowered panel gives its rows back.
+TEST_F(DisplayScreenTest, GdiFramesShowTheMenuBarAndTheInputPanelWhileUp)
+{
+    device::set_config("screen_width", "100");
+    device::set_config("screen_height", "200");
+    device::set_config("dpi", "96"); // menu bar 26, input panel 80: the panel spans rows 94 to 173
+    HWND window = CreateWindowExW(0, class_name.c_str(), u"", WS_VISIBLE, 0, 0, 100, 200, nullptr, nullptr, nullptr, nullptr);
+    windows.push_back(window);
+    auto paint = [&](HWND target, std::uint16_t pixel) {
+        RECT client {};
+        GetClientRect(target, &client);
+        auto buffer = create_gdi_pixel_buffer(client.right, client.bottom);
+        fill(*buffer, pixel);
+        PAINTSTRUCT ps {};
+        HDC dc = BeginPaint(target, &ps);
+        EXPECT_TRUE(BitBlt(dc, 0, 0, client.right, client.bottom, buffer->dc(), 0, 0, SRCCOPY));
+        EndPaint(target, &ps);
+    };
+    auto column = [](int x, int from, int to) {
+        auto frame = device::last_presented_frame();
+        std::vector<std::uint16_t> pixels;
+        for (int y = from; y < to; ++y)
+            pixels.push_back(at(frame, x, y));
+        return pixels;
+    };
+    auto plain = [](std::vector<std::uint16_t> const& pixels) {
+        return std::vector<std::uint16_t>(pixels.size(), pixels.front()) == pixels;
+    };
+
+    paint(window, 0xABCD); // no bar yet: the window everywhere
+    EXPECT_EQ(column(50, 0, 200), std::vector<std::uint16_t>(200, 0xABCD));
+
+    SHMENUBARINFO bar {};
+    bar.cbSize = sizeof bar;
+    bar.hwndParent = window;
+    bar.dwFlags = SHCMBF_EMPTYBAR;
+    ASSERT_TRUE(SHCreateMenuBar(&bar));
+    paint(window, 0xABCD);
+    auto const bar_rows = column(99, 174, 200);
+    EXPECT_TRUE(plain(bar_rows));
+    EXPECT_NE(bar_rows.front(), 0xABCD);
+    EXPECT_EQ(column(0, 0, 174), std::vector<std::uint16_t>(174, 0xABCD));
+
+    SIPINFO sip {};
+    sip.cbSize = sizeof sip;
+    sip.fdwFlags = SIPF_ON;
+    ASSERT_TRUE(SHSipInfo(SPI_SETSIPINFO, 0, &sip, 0));
+    paint(window, 0xABCD);
+    HWND child = CreateWindowExW(0, class_name.c_str(), u"", WS_CHILD | WS_VISIBLE, 0, 80, 100, 40, window, nullptr, nullptr, nullptr);
+    paint(child, 0x1111); // a child under the panel: the panel stays on top
+    auto const panel_rows = column(50, 94, 174);
+    EXPECT_TRUE(plain(panel_rows));
+    EXPECT_NE(panel_rows.front(), 0xABCD);
+    EXPECT_NE(panel_rows.front(), 0x1111);
+    EXPECT_NE(panel_rows.front(), bar_rows.front());
+    EXPECT_EQ(column(50, 174, 200), bar_rows);
+    EXPECT_EQ(column(50, 80, 94), std::vector<std::uint16_t>(14, 0x1111));
+    EXPECT_EQ(column(50, 0, 80), std::vector<std::uint16_t>(80, 0xABCD));
+
+    DestroyWindow(child);
+    sip.fdwFlags = 0;
+    ASSERT_TRUE(SHSipInfo(SPI_SETSIPINFO, 0, &sip, 0));
+    paint(window, 0xABCD);
+    EXPECT_EQ(column(50, 0, 174), std::vector<std::uint16_t>(174, 0xABCD));
+    EXPECT_EQ(column(50, 174, 200), bar_rows);
+
+    ShowWindow(bar.hwndMB, SW_HIDE); // a hidden bar is not drawn
+    paint(window, 0xABCD);
+    EXPECT_EQ(column(50, 0, 200), std::vector<std::uint16_t>(200, 0xABCD));
 }
 
 TEST_F(DisplayScreenTest, GdiSurfacesOutliveTheDisplay)

@@ -10,8 +10,10 @@
 // CONTROLS_TEST_SCREEN=rich shows the rich text screen instead: a bubble holding CONTROLS_TEST_TEXT
 // as rich text (links in the accent, smileys of "%app_path%/smiles"); it says "link at X Y" for the
 // centre of each link piece once laid out and "link TEXT" when a link is tapped.
+// CONTROLS_TEST_SCREEN=edit shows a label edit instead (controls_edit.h, which lists its lines).
 // CONTROLS_TEST_MENU_SKIN names a skin with the menu nodes: the ContextMenu key then opens a
 // popup menu (controls_menu.h, which lists its lines).
+#include "controls_edit.h"
 #include "controls_menu.h"
 
 #include <toolkit/controls/vlist_element.h>
@@ -200,6 +202,8 @@ int main()
     std::unique_ptr<Form> screen;
     if (environment("CONTROLS_TEST_SCREEN") == "rich")
         screen = std::make_unique<RichScreen>(properties);
+    else if (environment("CONTROLS_TEST_SCREEN") == "edit")
+        screen = std::make_unique<controls_edit::EditScreen>(application, properties, say);
     else
         screen = std::make_unique<ControlsScreen>(properties, rows);
     std::optional<controls_menu::ControlsMenu> menu;

@@ -1,0 +1,137 @@
+// The native edit box end to end: the controls test program's edit screen (tests/programs/
+// controls_edit.h) on the phone's default screen, a label edit with "capitalize" at its foot,
+// driven by `device tap`, `device type`, `device key` and `device sip`, and photographed.
+#include "toolkit/controls/controls_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+namespace {
+
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(Rect const& other) const
+    {
+        return left == other.left && top == other.top && right == other.right && bottom == other.bottom;
+    }
+    std::string text() const
+    {
+        return std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(right) + " " + std::to_string(bottom);
+    }
+};
+
+struct Focus {
+    std::string class_name;
+    Rect rect;
+    std::string text;
+};
+
+class EditProgramTest : public controls_program::ControlsProgramFixture {
+protected:
+    EditProgramTest() { setenv("CONTROLS_TEST_SCREEN", "edit", 1); }
+    ~EditProgramTest() override { unsetenv("CONTROLS_TEST_SCREEN"); }
+
+    std::smatch next(std::string const& pattern) { return wait_for_match(pattern, m_read); }
+    // Waits for the line without moving on: lines of one frame come in either order.
+    void seen(std::string const& pattern)
+    {
+        std::size_t from = m_read;
+        wait_for_match(pattern, from);
+    }
+    // The field's rectangle the program tells next.
+    Rect next_field()
+    {
+        std::smatch const m = next("field (-?[0-9]+) (-?[0-9]+) (-?[0-9]+) (-?[0-9]+)");
+        if (m.empty())
+            return {};
+        return { std::stoi(m.str(1)), std::stoi(m.str(2)), std::stoi(m.str(3)), std::stoi(m.str(4)) };
+    }
+    void run(std::vector<std::string> const& args)
+    {
+        std::string out;
+        ASSERT_EQ(test::run_tool(device.root(), args, &out), 0) << args[0] << ": " << out;
+    }
+    void tap(int x, int y) { run({ "tap", std::to_string(x), std::to_string(y) }); }
+    void tap(Rect const& r) { tap((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+    Focus focus()
+    {
+        std::string out;
+        EXPECT_EQ(test::run_tool(device.root(), { "focus" }, &out), 0) << out;
+        Focus f;
+        std::smatch m;
+        if (std::regex_search(out, m, std::regex("class (\\S+)")))
+            f.class_name = m.str(1);
+        if (std::regex_search(out, m, std::regex("rect (-?[0-9]+) (-?[0-9]+) (-?[0-9]+) (-?[0-9]+)")))
+            f.rect = { std::stoi(m.str(1)), std::stoi(m.str(2)), std::stoi(m.str(3)), std::stoi(m.str(4)) };
+        if (std::regex_search(out, m, std::regex("text ([^\\n]*)")))
+            f.text = m.str(1);
+        return f;
+    }
+
+    std::size_t m_read = 0;
+};
+
+TEST_F(EditProgramTest, ATapOpensTheBoxOverTheFieldAndTypingCapitalisesSentences)
+{
+    launch();
+    Rect const field = next_field();
+    next("frames direct");
+    next("hint shown");
+    tap(field);
+    seen("frames gdi"); // the box is up: frames come through WM_PAINT
+    // The shell's "SIPPREF" raises the panel for the box: the field moves above it, the box with it.
+    Rect const above = next_field();
+    EXPECT_LT(above.bottom, field.top);
+    Focus const opened = focus();
+    EXPECT_EQ(opened.class_name, "Edit");
+    EXPECT_EQ(opened.rect, above) << opened.rect.text() << " against " << above.text();
+
+    // One text, typed on: each step's characters go in one by one, as the input panel sends them.
+    struct Case {
+        std::vector<std::vector<std::string>> steps;
+        std::string text; // the field's text after them
+    } const cases[] = {
+        { { { "type", "hello. world" } }, "Hello. World" },
+        { { { "type", ". what? yes! no" } }, "Hello. World. What? Yes! No" },
+        // A space after no sentence mark, and a full stop without the space: lower case stays.
+        { { { "type", " ok.then" } }, "Hello. World. What? Yes! No ok.then" },
+        // The caret moved back into the text: the space opens no sentence there.
+        { { { "type", ".q" }, { "key", "Left" }, { "type", " " } }, "Hello. World. What? Yes! No ok.then. q" },
+    };
+    for (Case const& c : cases) {
+        for (auto const& step : c.steps)
+            run(step);
+        next("text " + std::regex_replace(c.text, std::regex("[.?]"), "\\$&"));
+        EXPECT_EQ(focus().text, c.text);
+    }
+    std::size_t from_start = 0;
+    EXPECT_FALSE(wait_for_match("hint hidden", from_start).empty()); // at the first character
+    screenshot("edit-1-typed");
+}
+
+TEST_F(EditProgramTest, TheBoxFollowsTheInputPanel)
+{
+    launch();
+    Rect const field = next_field();
+    tap(field);
+    seen("frames gdi");
+    Rect const above = next_field(); // raised for the box
+    EXPECT_LT(above.bottom, field.top);
+
+    run({ "sip", "down" });
+    Rect const below = next_field();
+    EXPECT_GT(below.top, above.top);
+    EXPECT_EQ(focus().rect, below) << "the box went down with the field";
+    run({ "sip", "up" });
+    EXPECT_EQ(next_field(), above);
+    EXPECT_EQ(focus().rect, above) << "the box lies above the panel";
+    EXPECT_EQ(above.right - above.left, field.right - field.left);
+    run({ "type", "up" });
+    next("text Up");
+    screenshot("edit-2-panel-up");
+}
+
+} // namespace
