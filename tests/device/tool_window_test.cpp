@@ -7,6 +7,7 @@
 #include <device/window_control.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -19,10 +20,18 @@ namespace test {
 namespace {
 
 // Alive and not yet a zombie (the launched program is not our child, so we cannot reap it).
+// Reading the stat of a process that is ending can fail with ESRCH, which a stream would throw
+// as an exception: a plain read, where any failure means the process is gone.
 bool running(int pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r")) {
+        char buffer[512];
+        std::size_t const got = std::fread(buffer, 1, sizeof buffer, stat);
+        if (!std::ferror(stat))
+            text.assign(buffer, got);
+        std::fclose(stat);
+    }
     auto end = text.rfind(')');
     return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
 }
