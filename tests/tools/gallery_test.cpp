@@ -49,14 +49,6 @@ std::string const gallery_node = R"(
   </node>
 )";
 
-std::string read_file(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class Gallery : public SkinCompilerTest {
 protected:
     BuiltinNodeTypes types;
@@ -64,16 +56,7 @@ protected:
 
 TEST_F(Gallery, TheDefaultPicturesDrawAsCommittedAtBothDpiClasses)
 {
-    std::string const skins = std::string(PARVELA_TEST_SOURCE_DIR) + "/../skins";
-    for (auto const& entry : std::filesystem::directory_iterator(skins)) {
-        if (entry.path().extension() == ".png")
-            std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
-    }
-    std::string source = read_file(skins + "/default.xml");
-    for (std::size_t at = source.find("Tahoma"); at != std::string::npos; at = source.find("Tahoma", at))
-        source.replace(at, 6, "DeviceFixed");
-    source.insert(source.rfind("</skin>"), gallery_node);
-    ASSERT_EQ(compile(source, "gallery"), "");
+    ASSERT_EQ(compile(default_skin_with(gallery_node), "gallery"), "");
 
     for (int dpi_class : { 0, 1 }) {
         auto skin = load("gallery", dpi_class);

@@ -48,14 +48,6 @@ std::string const bubbles_node = R"(
   </node>
 )";
 
-std::string read_file(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct NoLinks : LinkListener {
     void on_link(std::u16string const&) override { }
 };
@@ -76,17 +68,7 @@ protected:
 
 TEST_F(RichBubbles, RichTextsInTheDefaultBubblesDrawAsCommittedAtBothDpiClasses)
 {
-    std::string const skins = std::string(PARVELA_TEST_SOURCE_DIR) + "/../skins";
-    for (auto const& entry : std::filesystem::directory_iterator(skins)) {
-        if (entry.path().extension() == ".png")
-            std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
-    }
-    std::string source = read_file(skins + "/default.xml");
-    source.insert(source.rfind("</skin>"), bubbles_node);
-    // Every text in the test font, so the pictures do not depend on a face file.
-    for (std::size_t at = source.find("Tahoma"); at != std::string::npos; at = source.find("Tahoma", at))
-        source.replace(at, 6, "DeviceFixed");
-    ASSERT_EQ(compile(source, "bubbles"), "");
+    ASSERT_EQ(compile(default_skin_with(bubbles_node), "bubbles"), "");
 
     SmileySet smileys;
     ASSERT_FALSE(smileys.smileys().empty());

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,23 @@ protected:
         metrics.dpi_class = dpi_class;
         std::u16string const path = u"\\Skins\\" + std::u16string(name.begin(), name.end()) + u".skin";
         return std::make_unique<PropertiesImpl>(path, metrics);
+    }
+
+    // The default skin's source with a node of the test's before its end and every text in the
+    // test font (so pictures do not depend on a face file), its PNGs copied beside it.
+    std::string default_skin_with(std::string const& node) const
+    {
+        std::string const skins = std::string(PARVELA_TEST_SOURCE_DIR) + "/../skins";
+        for (auto const& entry : std::filesystem::directory_iterator(skins)) {
+            if (entry.path().extension() == ".png")
+                std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+        }
+        std::ifstream in(skins + "/default.xml", std::ios::binary);
+        std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        source.insert(source.rfind("</skin>"), node);
+        for (std::size_t at = source.find("Tahoma"); at != std::string::npos; at = source.find("Tahoma", at))
+            source.replace(at, 6, "DeviceFixed");
+        return source;
     }
 
     // The source fails at the line with an error that holds the message.
