@@ -61,3 +61,21 @@ add_custom_command(
   COMMENT "Writing the shortcut ${PARVELA_INSTALL_DIR}/Parvela.lnk"
   VERBATIM)
 parvela_install_outputs(shortcut ${PARVELA_INSTALL_DIR}/Parvela.lnk)
+
+# The language files, "%app_path%/NAME.lng": english in 8-bit text, russian in UTF-16LE with its
+# mark (8-bit files are read byte by byte). Their sources in languages/ are UTF-8.
+set(PARVELA_LANGUAGE_OUTPUTS)
+foreach(language english:--eight-bit russian:--utf16)
+  string(REPLACE ":" ";" language ${language})
+  list(GET language 0 language_name)
+  list(GET language 1 language_mode)
+  add_custom_command(
+    OUTPUT ${PARVELA_INSTALL_DIR}/${language_name}.lng
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/write_language.py ${language_mode}
+      ${PROJECT_SOURCE_DIR}/languages/${language_name}.lng ${PARVELA_INSTALL_DIR}/${language_name}.lng
+    DEPENDS ${PROJECT_SOURCE_DIR}/tools/write_language.py ${PROJECT_SOURCE_DIR}/languages/${language_name}.lng
+    COMMENT "Writing the language file ${language_name}.lng"
+    VERBATIM)
+  list(APPEND PARVELA_LANGUAGE_OUTPUTS ${PARVELA_INSTALL_DIR}/${language_name}.lng)
+endforeach()
+parvela_install_outputs(languages ${PARVELA_LANGUAGE_OUTPUTS})
