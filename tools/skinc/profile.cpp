@@ -10,6 +10,9 @@ std::vector<ScreenRequirement> const program_screens {
     { "MenuElement", { { "#text", "text" } } },
     { "MenuElementRed", { { "#text", "text" } } },
     { "MenuElement4Buttons", { { "About", "button" }, { "Help", "button" }, { "Minimize", "button" }, { "Exit", "button" } } },
+    { "SMSItem", { { "body", "richtext" }, { "day", "text" }, { "day_node", "node" }, { "time", "text" }, { "icon", "multinode" } } },
+    { "SMSItemOut", { { "body", "richtext" }, { "day", "text" }, { "day_node", "node" }, { "time", "text" }, { "icon", "multinode" } } },
+    { "FormLink", { { "btnInstall", "button" }, { "btnAbout", "button" } } },
 };
 
 // The splash skin holds the splash screen alone.
