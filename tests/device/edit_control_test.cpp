@@ -244,6 +244,8 @@ TEST_F(EditControlTest, ItPaintsWithTheParentsBrushAndColours)
     // The box lies at (10, 60) on the screen; its text begins a row below its top.
     EXPECT_EQ(at(10 + 90, 60 + 2), blue);
     EXPECT_EQ(at(10 + margin + 2, 60 + 10), red);
+    // The frame is the parent's: the pen goes to it, not to the child that painted last.
+    EXPECT_EQ(device::main_window(), parent);
     // The parent draws black over its whole client area: the box comes back over it.
     auto black = create_gdi_pixel_buffer(240, 300);
     ASSERT_TRUE(black);

@@ -134,4 +134,16 @@ TEST_F(EditProgramTest, TheBoxFollowsTheInputPanel)
     screenshot("edit-2-panel-up");
 }
 
+TEST_F(EditProgramTest, ATapOutsideTheOpenBoxReachesTheScreenAndClosesIt)
+{
+    launch();
+    Rect const field = next_field();
+    tap(field);
+    seen("frames gdi");
+    EXPECT_EQ(focus().class_name, "Edit");
+    tap(40, 40); // the title bar
+    next("edit closed");
+    next("frames direct");
+}
+
 } // namespace
