@@ -9,7 +9,9 @@
 #include <device/window.h>
 #include <device/window_control.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test {
@@ -260,6 +262,44 @@ TEST_F(EditControlTest, ItPaintsWithTheParentsBrushAndColours)
     EXPECT_EQ(at(5, 30), 0);
 }
 
+TEST_F(EditControlTest, TheSelectionIsDrawnInvertedWhileTheBoxHasTheFocus)
+{
+    // DeviceFixed's glyphs fill their cells: a character cell reads as one colour, its glyph's or
+    // the space's background. The box lies at (10, 60); its line starts a row below its top.
+    constexpr std::uint16_t blue = 0x001F, red = 0xF800, navy = 0x0010, white = 0xFFFF;
+    auto cells = [&](int count) {
+        auto frame = device::last_presented_frame();
+        std::vector<std::uint16_t> out;
+        for (int i = 0; i < count; ++i) {
+            int const x = 10 + margin + i * advance + advance / 2;
+            out.push_back(frame.pixels[std::size_t(60 + 1 + 6) * std::size_t(frame.width) + std::size_t(x)]);
+        }
+        return out;
+    };
+    for (DWORD style : { DWORD(0), ES_NOHIDESEL }) {
+        HWND edit = make_edit(ES_AUTOHSCROLL | style, 100, 20, 10, 40);
+        SetWindowTextW(edit, u"W W ");
+        SetFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 1, 3);
+        UpdateWindow(edit);
+        pump();
+        // Selected: the space shows the band, the glyph is drawn in the band's text colour.
+        EXPECT_EQ(cells(4), (std::vector<std::uint16_t> { red, navy, white, blue }));
+        // No caret while text is selected: the cell after the selection is whole.
+        auto frame = device::last_presented_frame();
+        int const after = 10 + margin + 3 * advance;
+        EXPECT_EQ(frame.pixels[std::size_t(60 + 4) * std::size_t(frame.width) + std::size_t(after)], blue);
+        // Without the focus the selection hides, unless the style keeps it.
+        SetFocus(parent);
+        UpdateWindow(edit);
+        pump();
+        EXPECT_EQ(cells(4), style == ES_NOHIDESEL ? (std::vector<std::uint16_t> { red, navy, white, blue })
+                                                 : (std::vector<std::uint16_t> { red, blue, red, blue }));
+        DestroyWindow(edit);
+        pump();
+    }
+}
+
 TEST_F(EditControlTest, AMultiLineBoxScrollsItsLinesToTheCaret)
 {
     // Two lines of 12 rows show; the text has four, of one to four characters.
@@ -318,8 +358,15 @@ TEST_F(EditControlTest, ThePanelIsThePhonesAndTheToolPressesItsButton)
 {
     ASSERT_EQ(run_tool(device.root(), { "sip", "up" }), 0);
     EXPECT_TRUE(sip_up()); // raised by another process
+    // The tool's notice comes through this process's listener: it may not be queued yet.
     MSG msg {};
-    EXPECT_TRUE(PeekMessageW(&msg, parent, WM_SETTINGCHANGE, WM_SETTINGCHANGE, PM_REMOVE));
+    bool told = false;
+    for (int i = 0; i < 1000 && !told; ++i) {
+        told = PeekMessageW(&msg, parent, WM_SETTINGCHANGE, WM_SETTINGCHANGE, PM_REMOVE);
+        if (!told)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(told);
     EXPECT_EQ(msg.wParam, WPARAM(SPI_SETSIPINFO));
     ASSERT_EQ(run_tool(device.root(), { "sip", "down" }), 0);
     EXPECT_FALSE(sip_up());

@@ -10,7 +10,9 @@
 // EN_CHANGE only from a single-line box. Before painting the box sends its parent
 // WM_CTLCOLOREDIT (wParam the DC, lParam the box): the brush returned fills it (none: white), the
 // DC's text colour draws the text in the system font (Tahoma at an em of 12; the configuration's
-// "edit_font" names another face, tests give "DeviceFixed"); the caret is a steady bar.
+// "edit_font" names another face, tests give "DeviceFixed"); the caret is a steady bar. While the
+// box has the focus (always, with ES_NOHIDESEL) a selection is drawn inverted: white text on the
+// phone's highlight colour (navy), and no caret.
 #pragma once
 
 #include <device/base.h>
@@ -21,6 +23,7 @@ constexpr DWORD ES_MULTILINE = 0x0004;
 constexpr DWORD ES_PASSWORD = 0x0020;
 constexpr DWORD ES_AUTOVSCROLL = 0x0040;
 constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+constexpr DWORD ES_NOHIDESEL = 0x0100;
 
 // Edit messages.
 constexpr UINT EM_GETSEL = 0x00B0;        // wParam DWORD* start, lParam DWORD* end (either null);
