@@ -164,10 +164,23 @@ TEST_F(EditElementTest, APressOpensTheBoxOverTheEditAnotherMovesItAndNoneTakesIt
     EXPECT_EQ(app->window().display(), nullptr);
 
     press(plain);
-    press(lines);
+    EditElement& caps = edit(u"caps");
+    press(caps);
     EXPECT_EQ(box(), first) << "moved, not made again";
+    EXPECT_EQ(app->get_focused_edit(), &caps);
+    EXPECT_EQ(box_rect().top, caps.y());
+    // A multi-line edit gets a multi-line box of its own; the mode and the panel stay.
+    press(lines);
+    ASSERT_NE(box(), nullptr);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(GetFocus(), box());
     EXPECT_EQ(app->get_focused_edit(), &lines);
     EXPECT_EQ(box_rect().top, lines.y());
+    EXPECT_EQ(app->window().display(), nullptr);
+    EXPECT_TRUE(sip_up());
+    type(u"a\rb");
+    EXPECT_EQ(lines.text(), u"a\nb");
+    first = box();
 
     app->set_edit_focus(nullptr, true);
     EXPECT_EQ(app->get_focused_edit(), nullptr);
