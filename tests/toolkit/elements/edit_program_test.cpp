@@ -285,6 +285,11 @@ TEST_F(EditProgramTest, ASkinReloadWhileTheBoxIsUpClosesItAndTheNewFieldTakesTyp
     next("text Abcy");
     next("text Abcyz");
     screenshot("edit-7-reloaded");
+    // Closed with the box up: a sanitizer's finding would end the program with another code.
+    std::string out;
+    ASSERT_EQ(test::run_tool(device.root(), { "close" }, &out), 0) << out;
+    EXPECT_NE(out.find("exit code 0"), std::string::npos) << out;
+    next("quit");
 }
 
 } // namespace
