@@ -18,6 +18,7 @@ using namespace device::detail;
 namespace {
 
 constexpr int margin = 2; // pixels between the box's edge and its text
+constexpr std::size_t typed_limit = 30000; // what the user may type, as a new box of the phone has
 // The phone's colours of a selection (its system colours for selected items and their text).
 constexpr COLORREF highlight_colour = RGB(0, 0, 128);
 constexpr COLORREF highlight_text_colour = RGB(255, 255, 255);
@@ -143,14 +144,16 @@ void scroll_to_caret(HWND window, EditBox& box)
         box.scroll_x = x;
 }
 
-void notify_change(HWND window)
+void notify(HWND window, WORD code)
 {
     HWND parent = GetParent(window);
     if (!parent)
         return;
     auto id = WORD(GetWindowLongW(window, GWL_ID));
-    SendMessageW(parent, WM_COMMAND, WPARAM(id) | WPARAM(EN_CHANGE) << 16, reinterpret_cast<LPARAM>(window));
+    SendMessageW(parent, WM_COMMAND, WPARAM(id) | WPARAM(code) << 16, reinterpret_cast<LPARAM>(window));
 }
+
+void notify_change(HWND window) { notify(window, EN_CHANGE); }
 
 // A change made by the user: shown, then told.
 void user_changed(HWND window, EditBox& box)
@@ -158,6 +161,14 @@ void user_changed(HWND window, EditBox& box)
     scroll_to_caret(window, box);
     InvalidateRect(window, nullptr, FALSE);
     notify_change(window);
+}
+
+// Whether typing the insert over the selection keeps the text within what the user may type.
+bool fits(EditBox const& box, std::size_t insert)
+{
+    std::size_t const selected = std::max(box.anchor, box.caret) - std::min(box.anchor, box.caret);
+    std::size_t const after = box.text.size() - selected + insert;
+    return after <= box.text.size() || after <= typed_limit;
 }
 
 void replace_selection(EditBox& box, std::u16string const& insert)
@@ -181,10 +192,14 @@ void on_char(HWND window, EditBox& box, char16_t c)
     } else if (c == 13) {
         if (!box.multi_line)
             return;
+        if (!fits(box, 2))
+            return notify(window, EN_MAXTEXT);
         replace_selection(box, u"\r\n");
     } else if (c < 0x20 || c == 0x7F) {
         return; // other control characters type nothing
     } else {
+        if (!fits(box, 1))
+            return notify(window, EN_MAXTEXT);
         replace_selection(box, std::u16string(1, c));
     }
     user_changed(window, box);

@@ -34,6 +34,7 @@ protected:
         parent = CreateWindowExW(0, u"EditParent", u"", WS_POPUP | WS_VISIBLE, 0, 20, 240, 300, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(parent, nullptr);
         s_changes = 0;
+        s_full = 0;
         s_brush = CreateSolidBrush(RGB(0, 0, 255));
     }
     void TearDown() override
@@ -96,6 +97,10 @@ protected:
             ++s_changes;
             return 0;
         }
+        if (message == WM_COMMAND && HIWORD(wparam) == EN_MAXTEXT) {
+            ++s_full;
+            return 0;
+        }
         if (message == WM_CTLCOLOREDIT) {
             SetTextColor(reinterpret_cast<HDC>(wparam), RGB(255, 0, 0));
             SetBkColor(reinterpret_cast<HDC>(wparam), RGB(0, 0, 255));
@@ -107,6 +112,7 @@ protected:
     HWND parent = nullptr;
     std::uint32_t offset = 0;
     static inline int s_changes = 0;
+    static inline int s_full = 0;
     static inline HBRUSH s_brush = nullptr;
 };
 
@@ -181,6 +187,39 @@ TEST_F(EditControlTest, SelectionIsSetReadAndTypedOver)
     EXPECT_EQ(SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end)), -1);
     EXPECT_EQ(start, 70000u);
     EXPECT_EQ(end, 100000u);
+}
+
+TEST_F(EditControlTest, TheUserTypesAtMost30000CharactersWhateverWasSetBefore)
+{
+    for (DWORD style : { ES_AUTOHSCROLL, ES_MULTILINE | ES_AUTOVSCROLL }) {
+        s_changes = s_full = 0;
+        HWND edit = make_edit(style);
+        SetWindowTextW(edit, std::u16string(29998, u'a').c_str());
+        SendMessageW(edit, EM_SETSEL, 29998, 29998);
+        s_changes = 0;
+        type(edit, u"bcd");
+        EXPECT_EQ(GetWindowTextLengthW(edit), 30000);
+        EXPECT_EQ(text_of(edit).substr(29997), u"abc");
+        EXPECT_EQ(s_changes, 2);
+        EXPECT_EQ(s_full, 1) << "the refused character is told";
+        type(edit, u"\r"); // a line end is two units: refused in either kind of box
+        EXPECT_EQ(GetWindowTextLengthW(edit), 30000);
+        SendMessageW(edit, EM_SETSEL, 0, 1); // typed over a selection the length stays
+        type(edit, u"z");
+        EXPECT_EQ(text_of(edit)[0], u'z');
+        // More than that set by the program is kept whole and edited, but never grows.
+        SetWindowTextW(edit, std::u16string(100000, u'x').c_str());
+        SendMessageW(edit, EM_SETSEL, 100000, 100000);
+        type(edit, u"y");
+        EXPECT_EQ(GetWindowTextLengthW(edit), 100000);
+        type(edit, u"\b");
+        EXPECT_EQ(GetWindowTextLengthW(edit), 99999);
+        SendMessageW(edit, EM_SETSEL, 0, 2);
+        type(edit, u"q");
+        EXPECT_EQ(GetWindowTextLengthW(edit), 99998);
+        EXPECT_EQ(text_of(edit).substr(0, 2), u"qx");
+        DestroyWindow(edit);
+    }
 }
 
 TEST_F(EditControlTest, KeysMoveTheCaretOverWrappedLinesAndDeleteForward)

@@ -351,10 +351,26 @@ TEST_F(EditElementTest, LongTextsOddUnitsAndAFieldPartlyOffScreenStayDefined)
     plain.set_text(long_text);
     EXPECT_EQ(GetWindowTextLengthW(box()), 100000);
     EXPECT_EQ(caret(), 100000u);
+    // Past what the user may type: typing is refused, deleting is not.
     type(u"y");
-    EXPECT_EQ(plain.text().size(), 100001u);
+    EXPECT_EQ(plain.text(), long_text);
+    type(u"\b");
+    EXPECT_EQ(plain.text().size(), 99999u);
+    UpdateWindow(box());
+    // A multi-line box of 100,000 characters in words: wrapped, scrolled to its end, painted.
+    EditElement& lines = edit(u"lines");
+    press(lines);
+    std::u16string words;
+    while (words.size() < 100000)
+        words += u"word ";
+    lines.set_text(words + u"\nend");
+    EXPECT_EQ(app->window().get_edit_text(), words + u"\nend");
+    EXPECT_EQ(caret(), words.size() + 5);
+    UpdateWindow(box());
+    press(plain);
     std::u16string const odd { u'a', char16_t(0xD800), u'b', char16_t(0xDC00) };
     plain.set_text(odd);
+    UpdateWindow(box()); // drawn as they are
     type(u"\x01\x1F"); // controls type nothing
     EXPECT_EQ(plain.text(), odd);
     type(u"\b\b");
