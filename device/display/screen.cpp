@@ -3,6 +3,7 @@
 #include "presenter.h"
 
 #include "../core/state.h"
+#include "../window/core.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -96,6 +97,14 @@ ScreenSize screen_size()
 
 void present_pixels(HWND window, int x, int y, int width, int height, std::uint16_t const* pixels, int pitch)
 {
+    // A child paints inside its top-level window: that window is the frame's, and the pen goes
+    // to it (and from it to the child under the pen).
+    {
+        auto& state = window_state();
+        std::lock_guard<std::mutex> held(state.lock);
+        if (HWND top = top_level_locked(window))
+            window = top;
+    }
     auto size = screen_size();
     {
         LockedScreen screen(true);

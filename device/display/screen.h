@@ -18,8 +18,8 @@ struct ScreenSize {
 ScreenSize screen_size();
 
 // Copies width × height pixels (rows `pitch` bytes apart) onto the screen at (x, y), clipped to
-// it, and presents: the screen's serial counts up, the window is recorded as the one that last
-// presented, and this process's presenter shows the new frame.
+// it, and presents: the screen's serial counts up, the window (a child's top-level window) is
+// recorded as the one that last presented, and this process's presenter shows the new frame.
 void present_pixels(HWND window, int x, int y, int width, int height, std::uint16_t const* pixels, int pitch);
 
 // The screen as it is now, with the window that last presented; empty without a root or frame.

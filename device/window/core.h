@@ -156,6 +156,9 @@ void forget_window_locked(ThreadQueue& queue, HWND window);
 
 // The screen position of the window's top-left corner (the lock held).
 POINT screen_origin_locked(HWND window);
+// The top-level window a child lies in (the window itself when it is not a child), the lock held;
+// null when the window is not this process's.
+HWND top_level_locked(HWND window);
 
 // The Edit control's procedure (the system class "Edit", registered on its first use), and
 // whether the window is an Edit box of this process (the lock held).

@@ -18,10 +18,15 @@ using namespace device::detail;
 namespace {
 
 constexpr int margin = 2; // pixels between the box's edge and its text
+constexpr std::size_t typed_limit = 30000; // what the user may type, as a new box of the phone has
+// The phone's colours of a selection (its system colours for selected items and their text).
+constexpr COLORREF highlight_colour = RGB(0, 0, 128);
+constexpr COLORREF highlight_text_colour = RGB(255, 255, 255);
 
 struct EditBox {
     std::u16string text;
     bool multi_line = false;
+    bool keep_selection = false; // ES_NOHIDESEL: the selection shows without the focus too
     std::size_t anchor = 0; // the selection is [min, max) of anchor and caret
     std::size_t caret = 0;
     char16_t password = 0;
@@ -139,14 +144,16 @@ void scroll_to_caret(HWND window, EditBox& box)
         box.scroll_x = x;
 }
 
-void notify_change(HWND window)
+void notify(HWND window, WORD code)
 {
     HWND parent = GetParent(window);
     if (!parent)
         return;
     auto id = WORD(GetWindowLongW(window, GWL_ID));
-    SendMessageW(parent, WM_COMMAND, WPARAM(id) | WPARAM(EN_CHANGE) << 16, reinterpret_cast<LPARAM>(window));
+    SendMessageW(parent, WM_COMMAND, WPARAM(id) | WPARAM(code) << 16, reinterpret_cast<LPARAM>(window));
 }
+
+void notify_change(HWND window) { notify(window, EN_CHANGE); }
 
 // A change made by the user: shown, then told.
 void user_changed(HWND window, EditBox& box)
@@ -154,6 +161,14 @@ void user_changed(HWND window, EditBox& box)
     scroll_to_caret(window, box);
     InvalidateRect(window, nullptr, FALSE);
     notify_change(window);
+}
+
+// Whether typing the insert over the selection keeps the text within what the user may type.
+bool fits(EditBox const& box, std::size_t insert)
+{
+    std::size_t const selected = std::max(box.anchor, box.caret) - std::min(box.anchor, box.caret);
+    std::size_t const after = box.text.size() - selected + insert;
+    return after <= box.text.size() || after <= typed_limit;
 }
 
 void replace_selection(EditBox& box, std::u16string const& insert)
@@ -177,10 +192,14 @@ void on_char(HWND window, EditBox& box, char16_t c)
     } else if (c == 13) {
         if (!box.multi_line)
             return;
+        if (!fits(box, 2))
+            return notify(window, EN_MAXTEXT);
         replace_selection(box, u"\r\n");
     } else if (c < 0x20 || c == 0x7F) {
         return; // other control characters type nothing
     } else {
+        if (!fits(box, 1))
+            return notify(window, EN_MAXTEXT);
         replace_selection(box, std::u16string(1, c));
     }
     user_changed(window, box);
@@ -269,6 +288,27 @@ void fill(PixelBuffer& buffer, int left, int top, int right, int bottom, std::ui
     }
 }
 
+// The part of the selection on the line, inverted: its band in the highlight colour, its text
+// over it in the highlight's text colour (the context's colours are put back).
+void paint_selection(HDC dc, PixelBuffer& buffer, EditBox const& box, std::u16string const& shown, EditLine const& line,
+    RECT const& place, Measurer const& measurer)
+{
+    std::size_t const low = std::max(std::min(box.anchor, box.caret), line.start);
+    std::size_t const high = std::min(std::max(box.anchor, box.caret), line.end);
+    if (high <= low)
+        return;
+    int const left = int(place.left) + (low > line.start ? measurer.width(shown.substr(line.start, low - line.start)) : 0);
+    int const right = int(place.left) + measurer.width(shown.substr(line.start, high - line.start));
+    int const clip_right = std::min(right, int(place.right));
+    fill(buffer, std::max(left, int(place.left)), int(place.top), clip_right, int(place.bottom), device::gdi::pixel_of(highlight_colour));
+    COLORREF const ink = SetTextColor(dc, highlight_text_colour);
+    COLORREF const paper = SetBkColor(dc, highlight_colour);
+    RECT piece { left, place.top, clip_right, place.bottom };
+    DrawTextW(dc, shown.data() + low, int(high - low), &piece, DT_SINGLELINE | DT_NOPREFIX);
+    SetTextColor(dc, ink);
+    SetBkColor(dc, paper);
+}
+
 void paint(HWND window, EditBox& box)
 {
     publish_edit_state(window, box.text, DWORD(std::min(box.anchor, box.caret)), DWORD(std::max(box.anchor, box.caret)));
@@ -293,12 +333,16 @@ void paint(HWND window, EditBox& box)
         int height = measurer.line_height();
         int offset = box.multi_line ? 0 : -box.scroll_x;
         int top = 1; // the text's first line at the top, as a tall single-line box has it too
+        bool const focused = GetFocus() == window;
+        bool const selection_shown = has_selection(box) && (focused || box.keep_selection);
         for (std::size_t i = box.top_line; i < lines.size() && top < client.bottom; ++i, top += height) {
             auto const& line = lines[i];
             RECT place { margin + offset, top, client.right - margin, top + height };
             if (line.end > line.start)
                 DrawTextW(dc, shown.data() + line.start, int(line.end - line.start), &place, DT_SINGLELINE | DT_NOPREFIX);
-            if (GetFocus() == window && line_of(lines, box.caret) == i) {
+            if (selection_shown)
+                paint_selection(dc, *buffer, box, shown, line, place, measurer);
+            if (focused && !has_selection(box) && line_of(lines, box.caret) == i) {
                 COLORREF ink = RGB(0, 0, 0);
                 device::gdi::context_text_colour(dc, ink);
                 int x = margin + offset + caret_x(box, lines, measurer);
@@ -363,6 +407,7 @@ LRESULT create(HWND window, CREATESTRUCTW const& create_info)
 {
     auto box = std::make_shared<EditBox>();
     box->multi_line = (DWORD(create_info.style) & ES_MULTILINE) != 0;
+    box->keep_selection = (DWORD(create_info.style) & ES_NOHIDESEL) != 0;
     if (create_info.lpszName)
         box->text = create_info.lpszName;
     if (DWORD(create_info.style) & ES_PASSWORD)

@@ -8,18 +8,21 @@ namespace {
 bool is_high(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 bool is_low(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 
-// Wraps text[start, end) into lines no wider than width.
+// Wraps text[start, end) into lines no wider than width. The paragraph is measured once: a line's
+// widths are its units' extents less the extent where it starts.
 void wrap_paragraph(std::u16string const& text, std::size_t start, std::size_t end, int width,
     MeasureText const& measure, std::vector<EditLine>& lines)
 {
+    std::size_t const first = start;
+    std::vector<int> const extents = start == end ? std::vector<int>() : measure(text.substr(start, end - start));
     while (true) {
         if (start == end) {
             lines.push_back({ start, end });
             return;
         }
-        std::vector<int> extents = measure(text.substr(start, end - start));
+        long long const base = start > first ? extents[start - first - 1] : 0;
         std::size_t fit = 0;
-        while (fit < extents.size() && extents[fit] <= width)
+        while (start + fit < end && extents[start - first + fit] - base <= width)
             ++fit;
         if (fit >= end - start) {
             lines.push_back({ start, end });

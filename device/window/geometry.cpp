@@ -36,6 +36,18 @@ POINT screen_origin_locked(HWND handle)
     return origin;
 }
 
+HWND top_level_locked(HWND handle)
+{
+    auto window = find_window_locked(handle);
+    for (int depth = 0; window && (window->style & WS_CHILD) && window->parent && depth < 64; ++depth) {
+        auto parent = find_window_locked(window->parent);
+        if (!parent)
+            break;
+        window = parent;
+    }
+    return window ? window->handle : nullptr;
+}
+
 } // namespace device::detail
 
 BOOL GetWindowRect(HWND handle, RECT* rect)

@@ -21,7 +21,7 @@ enum InputKind : WPARAM {
 
 // Queues at the window's thread what the event gives, the lock held. Pen events carry a screen
 // point (MAKELPARAM of two signed 16-bit values) and go to the thread's capture window, else the
-// window, in that window's client coordinates. Keys go to the thread's focus window (else the
+// topmost visible child under the point (else the window), in that window's client coordinates. Keys go to the thread's focus window (else the
 // window), except a key the window's menu bar overrides with SHMBOF_NOTIFY, which comes to the
 // window as WM_HOTKEY. Characters come as WM_CHAR to the focus window.
 void input_locked(Window& window, ThreadQueue& queue, WPARAM kind, LPARAM value);

@@ -35,9 +35,7 @@ void present_shell_bands(HWND window)
     {
         auto& state = window_state();
         std::lock_guard<std::mutex> held(state.lock);
-        auto top = find_window_locked(window);
-        while (top && (top->style & WS_CHILD) && top->parent)
-            top = find_window_locked(top->parent);
+        auto top = find_window_locked(top_level_locked(window));
         auto menu = top && top->menu_bar ? find_window_locked(top->menu_bar) : nullptr;
         if (menu && !menu->destroyed && (menu->style & WS_VISIBLE)) {
             bar = menu->rect;

@@ -9,7 +9,9 @@
 #include <device/window.h>
 #include <device/window_control.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test {
@@ -32,6 +34,7 @@ protected:
         parent = CreateWindowExW(0, u"EditParent", u"", WS_POPUP | WS_VISIBLE, 0, 20, 240, 300, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(parent, nullptr);
         s_changes = 0;
+        s_full = 0;
         s_brush = CreateSolidBrush(RGB(0, 0, 255));
     }
     void TearDown() override
@@ -94,6 +97,10 @@ protected:
             ++s_changes;
             return 0;
         }
+        if (message == WM_COMMAND && HIWORD(wparam) == EN_MAXTEXT) {
+            ++s_full;
+            return 0;
+        }
         if (message == WM_CTLCOLOREDIT) {
             SetTextColor(reinterpret_cast<HDC>(wparam), RGB(255, 0, 0));
             SetBkColor(reinterpret_cast<HDC>(wparam), RGB(0, 0, 255));
@@ -105,6 +112,7 @@ protected:
     HWND parent = nullptr;
     std::uint32_t offset = 0;
     static inline int s_changes = 0;
+    static inline int s_full = 0;
     static inline HBRUSH s_brush = nullptr;
 };
 
@@ -181,6 +189,39 @@ TEST_F(EditControlTest, SelectionIsSetReadAndTypedOver)
     EXPECT_EQ(end, 100000u);
 }
 
+TEST_F(EditControlTest, TheUserTypesAtMost30000CharactersWhateverWasSetBefore)
+{
+    for (DWORD style : { ES_AUTOHSCROLL, ES_MULTILINE | ES_AUTOVSCROLL }) {
+        s_changes = s_full = 0;
+        HWND edit = make_edit(style);
+        SetWindowTextW(edit, std::u16string(29998, u'a').c_str());
+        SendMessageW(edit, EM_SETSEL, 29998, 29998);
+        s_changes = 0;
+        type(edit, u"bcd");
+        EXPECT_EQ(GetWindowTextLengthW(edit), 30000);
+        EXPECT_EQ(text_of(edit).substr(29997), u"abc");
+        EXPECT_EQ(s_changes, 2);
+        EXPECT_EQ(s_full, 1) << "the refused character is told";
+        type(edit, u"\r"); // a line end is two units: refused in either kind of box
+        EXPECT_EQ(GetWindowTextLengthW(edit), 30000);
+        SendMessageW(edit, EM_SETSEL, 0, 1); // typed over a selection the length stays
+        type(edit, u"z");
+        EXPECT_EQ(text_of(edit)[0], u'z');
+        // More than that set by the program is kept whole and edited, but never grows.
+        SetWindowTextW(edit, std::u16string(100000, u'x').c_str());
+        SendMessageW(edit, EM_SETSEL, 100000, 100000);
+        type(edit, u"y");
+        EXPECT_EQ(GetWindowTextLengthW(edit), 100000);
+        type(edit, u"\b");
+        EXPECT_EQ(GetWindowTextLengthW(edit), 99999);
+        SendMessageW(edit, EM_SETSEL, 0, 2);
+        type(edit, u"q");
+        EXPECT_EQ(GetWindowTextLengthW(edit), 99998);
+        EXPECT_EQ(text_of(edit).substr(0, 2), u"qx");
+        DestroyWindow(edit);
+    }
+}
+
 TEST_F(EditControlTest, KeysMoveTheCaretOverWrappedLinesAndDeleteForward)
 {
     // Ten characters fit a line: "hello " and "world " wrap at their spaces.
@@ -244,6 +285,8 @@ TEST_F(EditControlTest, ItPaintsWithTheParentsBrushAndColours)
     // The box lies at (10, 60) on the screen; its text begins a row below its top.
     EXPECT_EQ(at(10 + 90, 60 + 2), blue);
     EXPECT_EQ(at(10 + margin + 2, 60 + 10), red);
+    // The frame is the parent's: the pen goes to it, not to the child that painted last.
+    EXPECT_EQ(device::main_window(), parent);
     // The parent draws black over its whole client area: the box comes back over it.
     auto black = create_gdi_pixel_buffer(240, 300);
     ASSERT_TRUE(black);
@@ -256,6 +299,44 @@ TEST_F(EditControlTest, ItPaintsWithTheParentsBrushAndColours)
     frame = device::last_presented_frame();
     EXPECT_EQ(at(10 + 90, 60 + 2), blue);
     EXPECT_EQ(at(5, 30), 0);
+}
+
+TEST_F(EditControlTest, TheSelectionIsDrawnInvertedWhileTheBoxHasTheFocus)
+{
+    // DeviceFixed's glyphs fill their cells: a character cell reads as one colour, its glyph's or
+    // the space's background. The box lies at (10, 60); its line starts a row below its top.
+    constexpr std::uint16_t blue = 0x001F, red = 0xF800, navy = 0x0010, white = 0xFFFF;
+    auto cells = [&](int count) {
+        auto frame = device::last_presented_frame();
+        std::vector<std::uint16_t> out;
+        for (int i = 0; i < count; ++i) {
+            int const x = 10 + margin + i * advance + advance / 2;
+            out.push_back(frame.pixels[std::size_t(60 + 1 + 6) * std::size_t(frame.width) + std::size_t(x)]);
+        }
+        return out;
+    };
+    for (DWORD style : { DWORD(0), ES_NOHIDESEL }) {
+        HWND edit = make_edit(ES_AUTOHSCROLL | style, 100, 20, 10, 40);
+        SetWindowTextW(edit, u"W W ");
+        SetFocus(edit);
+        SendMessageW(edit, EM_SETSEL, 1, 3);
+        UpdateWindow(edit);
+        pump();
+        // Selected: the space shows the band, the glyph is drawn in the band's text colour.
+        EXPECT_EQ(cells(4), (std::vector<std::uint16_t> { red, navy, white, blue }));
+        // No caret while text is selected: the cell after the selection is whole.
+        auto frame = device::last_presented_frame();
+        int const after = 10 + margin + 3 * advance;
+        EXPECT_EQ(frame.pixels[std::size_t(60 + 4) * std::size_t(frame.width) + std::size_t(after)], blue);
+        // Without the focus the selection hides, unless the style keeps it.
+        SetFocus(parent);
+        UpdateWindow(edit);
+        pump();
+        EXPECT_EQ(cells(4), style == ES_NOHIDESEL ? (std::vector<std::uint16_t> { red, navy, white, blue })
+                                                 : (std::vector<std::uint16_t> { red, blue, red, blue }));
+        DestroyWindow(edit);
+        pump();
+    }
 }
 
 TEST_F(EditControlTest, AMultiLineBoxScrollsItsLinesToTheCaret)
@@ -316,8 +397,15 @@ TEST_F(EditControlTest, ThePanelIsThePhonesAndTheToolPressesItsButton)
 {
     ASSERT_EQ(run_tool(device.root(), { "sip", "up" }), 0);
     EXPECT_TRUE(sip_up()); // raised by another process
+    // The tool's notice comes through this process's listener: it may not be queued yet.
     MSG msg {};
-    EXPECT_TRUE(PeekMessageW(&msg, parent, WM_SETTINGCHANGE, WM_SETTINGCHANGE, PM_REMOVE));
+    bool told = false;
+    for (int i = 0; i < 1000 && !told; ++i) {
+        told = PeekMessageW(&msg, parent, WM_SETTINGCHANGE, WM_SETTINGCHANGE, PM_REMOVE);
+        if (!told)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(told);
     EXPECT_EQ(msg.wParam, WPARAM(SPI_SETSIPINFO));
     ASSERT_EQ(run_tool(device.root(), { "sip", "down" }), 0);
     EXPECT_FALSE(sip_up());

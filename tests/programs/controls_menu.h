@@ -9,6 +9,7 @@
 //   "menu settled N" when a menu of N items has come in, then "menu row INDEX NAME X Y" for each
 //   row wholly in view (X Y: its middle on the screen), each followed by "menu button ID X Y" for
 //   the buttons it holds, and "menu cancel X Y";
+//   "menu highlight P" when the keyboard bar has come to rest at item position P;
 //   "menu closed".
 #pragma once
 
@@ -21,6 +22,7 @@
 #include <toolkit/shell/screen_metrics.h>
 #include <toolkit/skin/properties.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,11 +40,14 @@ inline std::string centre_of(Element const& element)
 }
 
 // The menu, telling when its panel has come in.
+// The menu, telling when its panel has come in and when its keyboard bar has come to rest.
 class SettlingMenu : public FormPopupMenu {
 public:
-    SettlingMenu(PropertiesImpl& properties, MenuListener& listener, std::function<void()> settled)
+    SettlingMenu(PropertiesImpl& properties, MenuListener& listener, std::function<void()> settled,
+        std::function<void(double)> rested)
         : FormPopupMenu(this, properties, &listener, u"Menu", u"MenuElement")
         , m_settled(std::move(settled))
+        , m_rested(std::move(rested))
     {
     }
 
@@ -54,11 +59,17 @@ public:
         if (m_moving && !moving)
             m_settled();
         m_moving = moving;
+        bool const gliding = vlist()->highlight_velocity() != 0.0;
+        if (m_gliding && !gliding)
+            m_rested(vlist()->highlight_position());
+        m_gliding = gliding;
     }
 
 private:
     std::function<void()> m_settled;
+    std::function<void(double)> m_rested;
     bool m_moving = false;
+    bool m_gliding = false;
 };
 
 class ControlsMenu : public AppDelegate, public MenuListener {
@@ -70,7 +81,11 @@ public:
         , m_say(std::move(say))
     {
         if (m_properties.has_skin())
-            m_menu = std::make_unique<SettlingMenu>(m_properties, *this, [this] { tell_rows(); });
+            m_menu = std::make_unique<SettlingMenu>(m_properties, *this, [this] { tell_rows(); }, [this](double position) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%g", position);
+                m_say(std::string("menu highlight ") + text);
+            });
     }
     ~ControlsMenu() override
     {

@@ -203,7 +203,7 @@ int main()
     if (environment("CONTROLS_TEST_SCREEN") == "rich")
         screen = std::make_unique<RichScreen>(properties);
     else if (environment("CONTROLS_TEST_SCREEN") == "edit")
-        screen = std::make_unique<controls_edit::EditScreen>(application, properties, say);
+        screen = std::make_unique<controls_edit::EditScreen>(application, properties, std::u16string(skin.begin(), skin.end()), say);
     else
         screen = std::make_unique<ControlsScreen>(properties, rows);
     std::optional<controls_menu::ControlsMenu> menu;

@@ -130,6 +130,9 @@ private:
     int pen_time() const;
     void destroy_display();
     void open_edit_box(EditElement& element, bool create_window);
+    // The "Edit" window for the element, single-line or multi-line as it wraps; false when it
+    // could not be made.
+    bool create_edit_window(EditElement const& element);
     void close_edit_box();
     void sync_edit_box(EditElement& element, EditElement* previous);
     void on_edit_change();
@@ -149,6 +152,7 @@ private:
 
     HWND m_main_window { nullptr };
     HWND m_edit_window { nullptr };
+    bool m_edit_multi_line { false }; // made with ES_MULTILINE, which a box cannot change
     HWND m_sip_pref_window { nullptr };
     HBRUSH m_edit_brush { nullptr };
     EditElement* m_focused_edit { nullptr };

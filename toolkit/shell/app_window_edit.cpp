@@ -81,6 +81,14 @@ void AppWindow::set_edit_focus(EditElement* element, bool create_window)
     }
     if (!previous && element)
         open_edit_box(*element, create_window);
+    if (previous && element && element != previous && m_edit_window && element->wrap() != m_edit_multi_line) {
+        // A box keeps its line mode for life: the other kind of edit gets a box of its own,
+        // with the display mode and the input panel as they are.
+        DestroyWindow(m_edit_window);
+        m_edit_window = nullptr;
+        if (create_edit_window(*element))
+            SetFocus(m_edit_window);
+    }
     if (m_application)
         m_application->set_dirty();
     if (element && m_edit_window)
@@ -131,15 +139,21 @@ void AppWindow::open_edit_box(EditElement& element, bool create_window)
         SHSipPreference(m_main_window, SIP_UP);
     if (!create_window || !m_main_window)
         return;
-    DWORD style = WS_CHILD | WS_VISIBLE | (element.wrap() ? ES_MULTILINE | ES_AUTOVSCROLL : ES_AUTOHSCROLL);
-    m_edit_window = CreateWindowExW(0, u"Edit", nullptr, style, element.x(), element.y(), element.width(),
-        element.height(), m_main_window, nullptr, m_instance, nullptr);
-    if (!m_edit_window)
+    if (!create_edit_window(element))
         return; // the element keeps the focus; nothing is typed
-    m_edit_text.clear();
     SHInitExtraControls();
     m_sip_pref_window = CreateWindowExW(0, u"SIPPREF", u"", WS_CHILD, 0, 0, 0, 0, m_main_window, nullptr, m_instance, nullptr);
     SetFocus(m_edit_window);
+}
+
+bool AppWindow::create_edit_window(EditElement const& element)
+{
+    m_edit_multi_line = element.wrap();
+    DWORD style = WS_CHILD | WS_VISIBLE | (m_edit_multi_line ? ES_MULTILINE | ES_AUTOVSCROLL : ES_AUTOHSCROLL);
+    m_edit_window = CreateWindowExW(0, u"Edit", nullptr, style, element.x(), element.y(), element.width(),
+        element.height(), m_main_window, nullptr, m_instance, nullptr);
+    m_edit_text.clear();
+    return m_edit_window != nullptr;
 }
 
 void AppWindow::sync_edit_box(EditElement& element, EditElement* previous)

@@ -164,10 +164,23 @@ TEST_F(EditElementTest, APressOpensTheBoxOverTheEditAnotherMovesItAndNoneTakesIt
     EXPECT_EQ(app->window().display(), nullptr);
 
     press(plain);
-    press(lines);
+    EditElement& caps = edit(u"caps");
+    press(caps);
     EXPECT_EQ(box(), first) << "moved, not made again";
+    EXPECT_EQ(app->get_focused_edit(), &caps);
+    EXPECT_EQ(box_rect().top, caps.y());
+    // A multi-line edit gets a multi-line box of its own; the mode and the panel stay.
+    press(lines);
+    ASSERT_NE(box(), nullptr);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(GetFocus(), box());
     EXPECT_EQ(app->get_focused_edit(), &lines);
     EXPECT_EQ(box_rect().top, lines.y());
+    EXPECT_EQ(app->window().display(), nullptr);
+    EXPECT_TRUE(sip_up());
+    type(u"a\rb");
+    EXPECT_EQ(lines.text(), u"a\nb");
+    first = box();
 
     app->set_edit_focus(nullptr, true);
     EXPECT_EQ(app->get_focused_edit(), nullptr);
@@ -338,10 +351,26 @@ TEST_F(EditElementTest, LongTextsOddUnitsAndAFieldPartlyOffScreenStayDefined)
     plain.set_text(long_text);
     EXPECT_EQ(GetWindowTextLengthW(box()), 100000);
     EXPECT_EQ(caret(), 100000u);
+    // Past what the user may type: typing is refused, deleting is not.
     type(u"y");
-    EXPECT_EQ(plain.text().size(), 100001u);
+    EXPECT_EQ(plain.text(), long_text);
+    type(u"\b");
+    EXPECT_EQ(plain.text().size(), 99999u);
+    UpdateWindow(box());
+    // A multi-line box of 100,000 characters in words: wrapped, scrolled to its end, painted.
+    EditElement& lines = edit(u"lines");
+    press(lines);
+    std::u16string words;
+    while (words.size() < 100000)
+        words += u"word ";
+    lines.set_text(words + u"\nend");
+    EXPECT_EQ(app->window().get_edit_text(), words + u"\nend");
+    EXPECT_EQ(caret(), words.size() + 5);
+    UpdateWindow(box());
+    press(plain);
     std::u16string const odd { u'a', char16_t(0xD800), u'b', char16_t(0xDC00) };
     plain.set_text(odd);
+    UpdateWindow(box()); // drawn as they are
     type(u"\x01\x1F"); // controls type nothing
     EXPECT_EQ(plain.text(), odd);
     type(u"\b\b");

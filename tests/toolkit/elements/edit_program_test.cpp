@@ -3,7 +3,12 @@
 // driven by `device tap`, `device type`, `device key` and `device sip`, and photographed.
 #include "toolkit/controls/controls_program.h"
 
+#include <device/aygshell.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <regex>
@@ -71,6 +76,44 @@ protected:
         return f;
     }
 
+    // The next rectangle the program tells for the edit NAME ("field" or "note").
+    Rect next_place(std::string const& name)
+    {
+        std::smatch const m = next(name + " (-?[0-9]+) (-?[0-9]+) (-?[0-9]+) (-?[0-9]+)");
+        if (m.empty())
+            return {};
+        return { std::stoi(m.str(1)), std::stoi(m.str(2)), std::stoi(m.str(3)), std::stoi(m.str(4)) };
+    }
+    // Reads the field's places until it lies at `where`.
+    void field_comes_to(Rect const& where)
+    {
+        for (int i = 0; i < 20; ++i) {
+            Rect const told = next_field();
+            if (told == where || told == Rect {})
+                return;
+        }
+        ADD_FAILURE() << "the field never came to " << where.text();
+    }
+    // Whether the phone's input panel comes up (or down), read from this process: the panel is
+    // the phone's.
+    static bool panel_comes(bool up)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            SIPINFO info {};
+            info.cbSize = sizeof info;
+            if (SHSipInfo(SPI_GETSIPINFO, 0, &info, 0) && ((info.fdwFlags & SIPF_ON) != 0) == up)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    std::string sip_preference()
+    {
+        std::string out;
+        EXPECT_EQ(test::run_tool(device.root(), { "reg", "get", "HKEY_CURRENT_USER\\Software\\Quor", "SIPPreference" }, &out), 0);
+        return out;
+    }
+
     std::size_t m_read = 0;
 };
 
@@ -132,6 +175,121 @@ TEST_F(EditProgramTest, TheBoxFollowsTheInputPanel)
     run({ "type", "up" });
     next("text Up");
     screenshot("edit-2-panel-up");
+}
+
+TEST_F(EditProgramTest, ATapOutsideTheBoxClosesItAndTheNextOpenRaisesThePanelAgain)
+{
+    launch();
+    Rect const field = next_field();
+    seen("frames direct");
+    tap(field);
+    seen("frames gdi");
+    Rect const above = next_field();
+    ASSERT_EQ(focus().class_name, "Edit");
+    // The box has painted: a tap outside it still reaches the screen, which closes the box.
+    tap(40, 40); // the title bar
+    next("edit closed");
+    field_comes_to(field); // the direct display's whole screen again
+    seen("frames direct");
+    EXPECT_NE(focus().class_name, "Edit");
+    EXPECT_EQ(sip_preference(), "1\n") << "closed with the panel up";
+    EXPECT_TRUE(panel_comes(false)) << "the panel goes down after the close";
+    screenshot("edit-3-closed");
+
+    // Opened again, the box brings the panel up; closed with the panel down, that is kept.
+    tap(field);
+    seen("frames gdi");
+    EXPECT_TRUE(panel_comes(true));
+    field_comes_to(above);
+    EXPECT_EQ(focus().rect, above);
+    run({ "sip", "down" });
+    EXPECT_GT(next_field().top, above.top);
+    tap(40, 40);
+    next("edit closed");
+    EXPECT_EQ(sip_preference(), "0\n");
+}
+
+TEST_F(EditProgramTest, TheClearButtonEmptiesTheFieldAndTheBoxAndShowsTheHint)
+{
+    launch();
+    Rect const field = next_field();
+    next("hint shown");
+    tap(field);
+    seen("frames gdi");
+    run({ "type", "abc" });
+    next("text Abc");
+    std::size_t from_start = 0;
+    EXPECT_FALSE(wait_for_match("hint hidden", from_start).empty());
+    from_start = 0;
+    std::smatch const clear = wait_for_match("clear (-?[0-9]+) (-?[0-9]+)", from_start);
+    ASSERT_FALSE(clear.empty());
+    std::string const x = clear.str(1), y = clear.str(2);
+    screenshot("edit-4-before-clear");
+    run({ "tap", x, y });
+    next("text ");
+    next("hint shown");
+    Focus const after = focus();
+    EXPECT_EQ(after.class_name, "Edit") << "the box stays open";
+    EXPECT_EQ(after.text, "");
+    run({ "type", "d" });
+    next("text D"); // an empty field opens a sentence again
+    next("clear " + x + " " + y); // shown again
+    screenshot("edit-5-cleared");
+}
+
+TEST_F(EditProgramTest, AMultiLineEditTakesLineFeedsAsLineEndsAndGivesThemBackBare)
+{
+    launch();
+    Rect const field = next_field();
+    Rect const note = next_place("note");
+    std::size_t from_start = 0;
+    EXPECT_FALSE(wait_for_match("note first\\\\nsecond", from_start).empty()) << "the text it starts with";
+    tap(field);
+    seen("frames gdi");
+    // A tap on the other edit moves the box over it.
+    tap(note);
+    Focus const opened = focus();
+    EXPECT_EQ(opened.rect, note) << opened.rect.text() << " against " << note.text();
+    EXPECT_EQ(opened.text, "first\\r\\nsecond");
+    run({ "type", "!" });
+    next("note first\\\\nsecond!");
+    run({ "key", "Enter" });
+    next("note first\\\\nsecond!\\\\n");
+    run({ "type", "third" });
+    next("note first\\\\nsecond!\\\\nthird");
+    EXPECT_EQ(focus().text, "first\\r\\nsecond!\\r\\nthird");
+    screenshot("edit-6-lines");
+}
+
+TEST_F(EditProgramTest, ASkinReloadWhileTheBoxIsUpClosesItAndTheNewFieldTakesTyping)
+{
+    launch();
+    Rect const field = next_field();
+    tap(field);
+    seen("frames gdi");
+    run({ "type", "abc" });
+    next("text Abc");
+    // The left soft key loads the skin again: the focused edit goes with the old screen.
+    run({ "key", "SOFT_LEFT" });
+    next("skin reloaded");
+    seen("frames direct");
+    EXPECT_NE(focus().class_name, "Edit");
+    run({ "type", "x" }); // no box: nothing is typed anywhere
+    run({ "sip", "down" });
+    field_comes_to(field);
+    tap(field);
+    seen("frames gdi");
+    EXPECT_EQ(focus().class_name, "Edit");
+    EXPECT_EQ(focus().text, "Abc") << "the new field kept the text";
+    run({ "type", "yz" });
+    next("text Abcy");
+    next("text Abcyz");
+    screenshot("edit-7-reloaded");
+    // Closed with the box up: a sanitizer's finding would end the program with another code.
+    std::string out;
+    ASSERT_EQ(test::run_tool(device.root(), { "close" }, &out), 0) << out;
+    EXPECT_NE(out.find("exit code 0"), std::string::npos) << out;
+    next("quit");
 }
 
 } // namespace

@@ -3,14 +3,18 @@
 // opened with the ContextMenu key, driven by `device tap` and `device key`, and photographed.
 #include "toolkit/controls/controls_program.h"
 
+#include <device/window_control.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -68,6 +72,24 @@ protected:
             lines.push_back(line);
         to = std::min(to, lines.size());
         return std::vector<std::string>(lines.begin() + std::ptrdiff_t(std::min(from, to)), lines.begin() + std::ptrdiff_t(to));
+    }
+
+    // The phone's screen (read from this process: it is the phone's) once a newer frame shows the
+    // same pixels: the rows' last animations have ended.
+    static device::ScreenFrame still_frame()
+    {
+        device::ScreenFrame last = device::last_presented_frame();
+        for (int i = 0; i < 1000; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            device::ScreenFrame next = device::last_presented_frame();
+            if (next.serial == last.serial)
+                continue;
+            if (next.pixels == last.pixels)
+                return next;
+            last = std::move(next);
+        }
+        ADD_FAILURE() << "the screen never came to rest";
+        return last;
     }
 
     std::size_t m_read = 0;
@@ -145,6 +167,41 @@ TEST_F(MenuProgramTest, ButtonsTenThousandItemsAndASkinLoadedFromAChoice)
         next("menu Item 3");
         next("menu closed");
     }
+}
+
+TEST_F(MenuProgramTest, DownGlidesTheBarOverTheMenusRowsAndEnterChoosesItsRow)
+{
+    launch();
+    key("ContextMenu");
+    next("menu Main");
+    ShownMenu main = next_menu();
+    auto const before = still_frame();
+    screenshot("menu-5-no-bar");
+    // The four-button row is no target: the bar starts on "Sound" (1) and glides to "More" (2).
+    key("Down");
+    next("menu highlight 2");
+    auto const after = still_frame();
+    screenshot("menu-6-bar");
+    ASSERT_EQ(before.width, after.width);
+    ASSERT_EQ(before.pixels.size(), after.pixels.size());
+    // Pixels that changed along the middle part of a row's middle line: the bar's, blended over
+    // the row (the screen behind the panel may still be darkening).
+    int const half = after.width / 4;
+    auto changed = [&](std::string const& row) {
+        int const middle = std::stoi(main.rows.at(row).x), y = std::stoi(main.rows.at(row).y);
+        int count = 0;
+        for (int x = std::max(middle - half, 0); x < std::min(middle + half, after.width); ++x) {
+            std::size_t const at = std::size_t(y) * std::size_t(after.width) + std::size_t(x);
+            count += before.pixels[at] != after.pixels[at];
+        }
+        return count;
+    };
+    EXPECT_EQ(changed("More"), 2 * half) << "the bar lies across the row";
+    EXPECT_EQ(changed("Sound"), 0);
+    EXPECT_EQ(changed("Long"), 0);
+    key("Enter");
+    next("menu More");
+    EXPECT_EQ(next_menu().count, 3);
 }
 
 } // namespace
