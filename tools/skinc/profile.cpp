@@ -10,6 +10,11 @@ std::vector<ScreenRequirement> const program_screens {
     { "MenuElement", { { "#text", "text" } } },
     { "MenuElementRed", { { "#text", "text" } } },
     { "MenuElement4Buttons", { { "About", "button" }, { "Help", "button" }, { "Minimize", "button" }, { "Exit", "button" } } },
+    { "FormContacts", { { "title", "text" }, { "list", "vlist" }, { "edit", "edit" }, { "btnClose", "button" },
+                          { "btnWrite", "button" }, { "btnAdd", "button" }, { "hint", "node" },
+                          { "ruler_button", "button" }, { "ruler_table", "vtable" } } },
+    { "ContactItem", { { "title", "richtext" }, { "number", "richtext" }, { "active", "image" },
+                         { "checkbox", "image" }, { "checkbox_place", "image" } } },
 };
 
 // The splash skin holds the splash screen alone.
