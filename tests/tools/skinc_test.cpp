@@ -352,7 +352,14 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
         <button id="btnWrite"/></node><button id="btnClose"/><node id="hint"/><vtable id="ruler_table"/>
         <button id="ruler_button"/></node>
       <node name="ContactItem"><richtext id="title"/><richtext id="number"/><image id="active"/><image id="checkbox"/>
-        <image id="checkbox_place"/></node>)";
+        <image id="checkbox_place"/></node>
+      <node name="SMSItem"><richtext id="body"/><text id="day"/><node id="day_node"/><text id="time"/><multinode id="icon"/></node>
+      <node name="SMSItemOut"><richtext id="body"/><text id="day"/><node id="day_node"/><text id="time"/><multinode id="icon"/></node>
+      <node name="FormLink"><button id="btnInstall"/><button id="btnAbout"/></node>
+      <node name="FormMain"/>
+      <node name="FormChat"><text id="title"/><text id="type"/><text id="symbols"/><vlist id="list"/><edit id="edit"/>
+        <button id="btnClose"/><button id="btnTitle"/><button id="btnCopy"/><button id="btnMenu"/><button id="btnSend"/>
+        <node id="list_offset"/><node id="scroll"/><button id="scroll_button"/><node id="scroll_indicator"/></node>)";
     write_solid_png("x.png", 4, 4);
     EXPECT_EQ(compile("<skin><picture file=\"x.png\"/>" + menus + "</skin>", "test", "program"), "");
     struct Case {
