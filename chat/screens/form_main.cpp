@@ -75,6 +75,7 @@ void FormMain::open_chat(ContactPhone entry)
 
 void FormMain::open_contacts_chooser(bool multiple)
 {
+    get_log() << u"FormMain::open_contacts_chooser multiple:" << multiple << u"\n";
     ChatStore& store = chat_store();
     DWORD sorting = 0;
     if (reg_get_dword(u"HKEY_CURRENT_USER\\Software\\Quor\\Kavindo", u"Sorting", sorting)
