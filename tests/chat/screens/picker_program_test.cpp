@@ -129,9 +129,10 @@ TEST_F(PickerProgramTest, RecipientsChosenFromTheChatMenuShowOnTheChatAndOpenItA
     contact("Ivan Antonov", "+79120000003");
     contact("Boris", "+79120000004");
     contact("Diana", "+79120000005");
+    ASSERT_EQ(tool({ "contacts", "add", "--first", "Zoe", "--last", "Adams", "--mobile", "+79120000006" }), 0);
     std::size_t read = 0;
     ASSERT_NO_FATAL_FAILURE(open_recipients(read));
-    ASSERT_TRUE(wait_log("FormContacts::refresh kept:5", read));
+    ASSERT_TRUE(wait_log("FormContacts::refresh kept:6", read));
     screenshot("picker_open");
 
     ASSERT_EQ(tool({ "type", "an" }), 0);
@@ -152,11 +153,20 @@ TEST_F(PickerProgramTest, RecipientsChosenFromTheChatMenuShowOnTheChatAndOpenItA
     screenshot("chat_recipients");
     tap(120, 33);
     ASSERT_TRUE(wait_log("FormMain::open_contacts_chooser multiple:true", read));
-    ASSERT_TRUE(wait_log("FormContacts::refresh kept:5", read));
+    ASSERT_TRUE(wait_log("FormContacts::refresh kept:6", read));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     screenshot("picker_again");
     tap(228, 12);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    // The contacts program's order changes between two openings: "Adams Zoe" becomes "Zoe Adams",
+    // the recipients stay ticked and first.
+    ASSERT_EQ(tool({ "reg", "set", "HKEY_CURRENT_USER\\Software\\Quor\\Kavindo", "Sorting", "--dword", "0" }), 0);
+    tap(120, 33);
+    ASSERT_TRUE(wait_log("FormMain::open_contacts_chooser multiple:true", read));
+    ASSERT_TRUE(wait_log("FormContacts::refresh kept:6", read));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    screenshot("picker_sorting");
 
     // The chat screen's recipients: its own number and the two chosen.
     std::string const chosen = log().substr(0, read);
