@@ -3,6 +3,8 @@
 // and the ruler dragged. The host's log tells what the picker did.
 #include "support/test_device.h"
 
+#include <device/window_control.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -75,23 +77,27 @@ protected:
         }
         return text;
     }
-    // Waits until the log holds the text after the place `from` (moved past it).
-    bool wait_log(std::string const& text, std::size_t& from)
+    // Whether the log comes to hold the text after the place `from` (moved past it) within
+    // `tries` looks 10 ms apart.
+    bool log_holds(std::string const& text, std::size_t& from, int tries)
     {
-        for (int i = 0; i < 1000; ++i) {
-            std::string const now = log();
-            std::size_t const at = now.find(text, from);
+        for (int i = 0; i < tries; ++i) {
+            std::size_t const at = log().find(text, from);
             if (at != std::string::npos) {
                 from = at + text.size();
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        std::string files;
-        for (auto const& entry : std::filesystem::directory_iterator(device.host(u"\\Temp")))
-            files += entry.path().filename().string() + " ";
+        return false;
+    }
+    // Waits until the log holds the text after the place `from` (moved past it).
+    bool wait_log(std::string const& text, std::size_t& from)
+    {
+        if (log_holds(text, from, 1000))
+            return true;
         std::string const rest = log().substr(from);
-        ADD_FAILURE() << "no log line " << text << " in [" << files << "]\n" << rest.substr(rest.size() > 1500 ? rest.size() - 1500 : 0);
+        ADD_FAILURE() << "no log line " << text << "; the log's end:\n" << rest.substr(rest.size() > 1500 ? rest.size() - 1500 : 0);
         return false;
     }
     void tap(int x, int y) { ASSERT_EQ(tool({ "tap", std::to_string(x), std::to_string(y) }), 0); }
@@ -109,11 +115,38 @@ protected:
         ASSERT_EQ(tool({ "deliver", "--from", "+79120000001", "--text", "Hi" }), 0);
         ASSERT_NO_FATAL_FAILURE(launch("+79120000001"));
         tap(220, 12);
-        // The menu pops in before it takes keys.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ASSERT_EQ(tool({ "key", "Down" }), 0);
-        ASSERT_EQ(tool({ "key", "Enter" }), 0);
-        ASSERT_TRUE(wait_log("FormMain::open_contacts_chooser multiple:true", read));
+        ASSERT_TRUE(wait_for_dimmed_screen()) << "no menu came";
+        // Its first row; a tap that came while the menu still moved in is made again.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            tap(120, 64);
+            if (log_holds("FormMain::open_contacts_chooser multiple:true", read, 300))
+                return;
+        }
+        ADD_FAILURE() << "the menu's first row did not open the picker";
+    }
+    // Waits until a popup shows: the chat's white list beside the menu's card darkened to half.
+    bool wait_for_dimmed_screen()
+    {
+        for (int i = 0; i < 1000; ++i) {
+            device::ScreenFrame const frame = device::last_presented_frame();
+            if (frame.width == 240 && frame.height == 320 && (frame.pixels[std::size_t(100 * 240 + 2)] >> 11) <= 16)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Waits until the screen rests (no frame presented for 150 ms): transitions are over.
+    void settle()
+    {
+        std::uint64_t last = device::last_presented_frame().serial;
+        int still = 0;
+        for (int i = 0; i < 1000 && still < 15; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::uint64_t const now = device::last_presented_frame().serial;
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+        EXPECT_GE(still, 15) << "the screen never rested";
     }
     // The centre of the picker's row i.
     static int row_y(int i) { return 56 + 40 * i + 20; }
@@ -133,10 +166,12 @@ TEST_F(PickerProgramTest, RecipientsChosenFromTheChatMenuShowOnTheChatAndOpenItA
     std::size_t read = 0;
     ASSERT_NO_FATAL_FAILURE(open_recipients(read));
     ASSERT_TRUE(wait_log("FormContacts::refresh kept:6", read));
+    settle();
     screenshot("picker_open");
 
     ASSERT_EQ(tool({ "type", "an" }), 0);
     ASSERT_TRUE(wait_log("FormContacts::refresh kept:3", read));
+    settle();
     screenshot("picker_filtered");
     // Anna (the chat's own number, first), Andrei, Ivan Antonov.
     tap(120, row_y(1));
@@ -145,19 +180,20 @@ TEST_F(PickerProgramTest, RecipientsChosenFromTheChatMenuShowOnTheChatAndOpenItA
     ASSERT_TRUE(wait_log("FormContacts::row_chosen 2 +79120000003", read));
     tap(120, row_y(0));
     ASSERT_TRUE(wait_log("FormContacts::row_chosen 0 +79120000001", read));
+    settle();
     screenshot("picker_ticked");
 
     // Closed, the chat's recipients line names them; it opens the picker again with both ticked.
     tap(228, 12);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    settle();
     screenshot("chat_recipients");
     tap(120, 33);
     ASSERT_TRUE(wait_log("FormMain::open_contacts_chooser multiple:true", read));
     ASSERT_TRUE(wait_log("FormContacts::refresh kept:6", read));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    settle();
     screenshot("picker_again");
     tap(228, 12);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    settle();
 
     // The contacts program's order changes between two openings: "Adams Zoe" becomes "Zoe Adams",
     // the recipients stay ticked and first.
@@ -165,7 +201,7 @@ TEST_F(PickerProgramTest, RecipientsChosenFromTheChatMenuShowOnTheChatAndOpenItA
     tap(120, 33);
     ASSERT_TRUE(wait_log("FormMain::open_contacts_chooser multiple:true", read));
     ASSERT_TRUE(wait_log("FormContacts::refresh kept:6", read));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    settle();
     screenshot("picker_sorting");
 
     // The chat screen's recipients: its own number and the two chosen.
@@ -182,18 +218,17 @@ TEST_F(PickerProgramTest, DraggingAlongTheRulerReportsEveryLetterInOrderAndShows
     std::size_t read = 0;
     ASSERT_NO_FATAL_FAILURE(open_recipients(read));
     ASSERT_TRUE(wait_log("FormContacts::refresh kept:13", read));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    settle();
 
     // Down the whole table (y 60 to 316), resting on the last letter before the lift.
     std::size_t const drag_start = read;
     test::ToolProcess drag(device.root(), { "drag", "230", "58", "230", "319", "600", "--steps", "60", "--hold", "1500" });
     ASSERT_TRUE(drag.started());
     ASSERT_TRUE(wait_log("jump_to_letter L pressed:1", read));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     screenshot("ruler_hint");
     EXPECT_EQ(drag.wait(), 0);
     ASSERT_TRUE(wait_log("jump_to_letter L pressed:0", read));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    settle();
     screenshot("ruler_released");
 
     std::string const reported = log().substr(drag_start);
