@@ -348,11 +348,18 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
       <node name="MenuElementRed"><node><text id="#text"/></node></node>
       <node name="MenuElement4Buttons"><htable><button id="About"/><button id="Help"/><button id="Minimize"/>
         <button id="Exit"/></htable></node>
-      <node name="SMSItem"><richtext id="body"/><node id="day_node"><text id="day"/></node><text id="time"/>
-        <multinode id="icon"/></node>
-      <node name="SMSItemOut"><richtext id="body"/><node id="day_node"><text id="day"/></node><text id="time"/>
-        <multinode id="icon"/></node>
-      <node name="FormLink"><button id="btnInstall"/><button id="btnAbout"/></node>)";
+      <node name="FormContacts"><text id="title"/><vlist id="list"/><node><edit id="edit"/><button id="btnAdd"/>
+        <button id="btnWrite"/></node><button id="btnClose"/><node id="hint"/><vtable id="ruler_table"/>
+        <button id="ruler_button"/></node>
+      <node name="ContactItem"><richtext id="title"/><richtext id="number"/><image id="active"/><image id="checkbox"/>
+        <image id="checkbox_place"/></node>
+      <node name="SMSItem"><richtext id="body"/><text id="day"/><node id="day_node"/><text id="time"/><multinode id="icon"/></node>
+      <node name="SMSItemOut"><richtext id="body"/><text id="day"/><node id="day_node"/><text id="time"/><multinode id="icon"/></node>
+      <node name="FormLink"><button id="btnInstall"/><button id="btnAbout"/></node>
+      <node name="FormMain"/>
+      <node name="FormChat"><text id="title"/><text id="type"/><text id="symbols"/><vlist id="list"/><edit id="edit"/>
+        <button id="btnClose"/><button id="btnTitle"/><button id="btnCopy"/><button id="btnMenu"/><button id="btnSend"/>
+        <node id="list_offset"/><node id="scroll"/><button id="scroll_button"/><node id="scroll_indicator"/></node>)";
     write_solid_png("x.png", 4, 4);
     EXPECT_EQ(compile("<skin><picture file=\"x.png\"/>" + menus + "</skin>", "test", "program"), "");
     struct Case {
@@ -368,10 +375,12 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
         { "<button id=\"Exit\"/>", "", "MenuElement4Buttons needs a child button with id Exit" },
         { "<multinode id=\"icon\"/></node>\n      <node name=\"SMSItemOut\">", "</node>\n      <node name=\"SMSItemOut\">",
             "SMSItem needs a child multinode with id icon" },
-        { "<text id=\"day\"/></node><text id=\"time\"/>\n        <multinode id=\"icon\"/></node>\n      <node name=\"FormLink\">",
-            "</node><text id=\"time\"/>\n        <multinode id=\"icon\"/></node>\n      <node name=\"FormLink\">",
+        { "<node name=\"SMSItemOut\"><richtext id=\"body\"/><text id=\"day\"/>", "<node name=\"SMSItemOut\"><richtext id=\"body\"/>",
             "SMSItemOut needs a child text with id day" },
         { "<button id=\"btnAbout\"/>", "", "FormLink needs a child button with id btnAbout" },
+        { "<vtable id=\"ruler_table\"/>", "", "FormContacts needs a child vtable with id ruler_table" },
+        { "<button id=\"ruler_button\"/>", "", "FormContacts needs a child button with id ruler_button" },
+        { "<image id=\"checkbox_place\"/>", "", "ContactItem needs a child image with id checkbox_place" },
     };
     for (Case const& c : cases) {
         std::string changed = menus;

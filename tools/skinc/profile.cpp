@@ -13,6 +13,16 @@ std::vector<ScreenRequirement> const program_screens {
     { "SMSItem", { { "body", "richtext" }, { "day", "text" }, { "day_node", "node" }, { "time", "text" }, { "icon", "multinode" } } },
     { "SMSItemOut", { { "body", "richtext" }, { "day", "text" }, { "day_node", "node" }, { "time", "text" }, { "icon", "multinode" } } },
     { "FormLink", { { "btnInstall", "button" }, { "btnAbout", "button" } } },
+    { "FormMain", {} },
+    { "FormChat", { { "title", "text" }, { "type", "text" }, { "symbols", "text" }, { "list", "vlist" }, { "edit", "edit" },
+        { "btnClose", "button" }, { "btnTitle", "button" }, { "btnCopy", "button" }, { "btnMenu", "button" },
+        { "btnSend", "button" }, { "list_offset", "node" }, { "scroll", "node" }, { "scroll_button", "button" },
+        { "scroll_indicator", "node" } } },
+    { "FormContacts", { { "title", "text" }, { "list", "vlist" }, { "edit", "edit" }, { "btnClose", "button" },
+                          { "btnWrite", "button" }, { "btnAdd", "button" }, { "hint", "node" },
+                          { "ruler_button", "button" }, { "ruler_table", "vtable" } } },
+    { "ContactItem", { { "title", "richtext" }, { "number", "richtext" }, { "active", "image" },
+                         { "checkbox", "image" }, { "checkbox_place", "image" } } },
 };
 
 // The splash skin holds the splash screen alone.
