@@ -20,6 +20,10 @@ The default skin's controls, at base density:
   check.png        16 x 16: the tick of a checked menu item
   about.png, help.png, minimize.png, exit.png  20 x 20 icons of the menu's four-button row: an
                    "i" and a "?" in a ring, a chevron down in a ring, the power sign
+  new.png, menu.png  20 x 20 icons of the main screen's buttons: a plus in a ring (a new
+                   message) and three bars (the menu)
+  chat_read.png, chat_unread.png  20 x 20 speech bubbles of the chat list's rows, grey for a chat
+                   read and in the accent for one with unread messages, sharing chat_mask.png
   NAME_mask.png    the coverage of each rounded shape in its blue channel (0 outside, 255 inside):
                    the picture itself is opaque everywhere and the mask gives its smooth edge
                    (for the card, the shadow's share too).
@@ -256,6 +260,30 @@ def draw_menu(folder):
         (folder / (name + "_mask.png")).write_bytes(png(20, 20, mask_of(shape)))
 
 
+def main_icons():
+    return {
+        "new": union(ring(10, 10, 8.4, 1.6), stroke([(10, 5.4), (10, 14.6)], 2.0), stroke([(5.4, 10), (14.6, 10)], 2.0)),
+        "menu": union(stroke([(4, 5.5), (16, 5.5)], 2.2), stroke([(4, 10), (16, 10)], 2.2), stroke([(4, 14.5), (16, 14.5)], 2.2)),
+    }
+
+
+def chat_bubble():
+    body = lambda px, py: in_round_rect(px, py, 1.5, 2.5, 18.5, 14.5, 5)
+    # The tail: the triangle under the bubble's lower left, pointing down and left.
+    def tail(px, py):
+        return 13 <= py <= 18.5 and 4.0 - 0.1 * (py - 13) <= px <= 10.5 - 1.18 * (py - 13)
+    return union(body, tail)
+
+
+def draw_main(folder):
+    for name, shape in main_icons().items():
+        (folder / (name + ".png")).write_bytes(png(20, 20, solid(ACCENT)))
+        (folder / (name + "_mask.png")).write_bytes(png(20, 20, mask_of(shape)))
+    (folder / "chat_read.png").write_bytes(png(20, 20, solid(MID_GREY)))
+    (folder / "chat_unread.png").write_bytes(png(20, 20, solid(ACCENT)))
+    (folder / "chat_mask.png").write_bytes(png(20, 20, mask_of(chat_bubble())))
+
+
 def main():
     if any(arg in ("-h", "--help") for arg in sys.argv[1:]):
         sys.stdout.write(__doc__)
@@ -269,6 +297,7 @@ def main():
     (folder / "title_bar.png").write_bytes(png(4, 24, title_bar))
     draw_controls(folder)
     draw_menu(folder)
+    draw_main(folder)
 
 
 if __name__ == "__main__":

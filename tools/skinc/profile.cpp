@@ -10,6 +10,12 @@ std::vector<ScreenRequirement> const program_screens {
     { "MenuElement", { { "#text", "text" } } },
     { "MenuElementRed", { { "#text", "text" } } },
     { "MenuElement4Buttons", { { "About", "button" }, { "Help", "button" }, { "Minimize", "button" }, { "Exit", "button" } } },
+    { "FormMain", { { "btnNew", "button" }, { "btnMenu", "button" }, { "list", "vlist" } } },
+    { "ChatItem",
+        { { "title", "text" }, { "type", "text" }, { "unread", "text" }, { "day", "text" }, { "body", "richtext" },
+            { "icon", "multinode" } } },
+    { "FormTemplates", { { "btnClose", "button" }, { "btnAdd", "button" }, { "list", "vlist" }, { "edit", "edit" } } },
+    { "TemplateItem", { { "text", "richtext" } } },
 };
 
 // The splash skin holds the splash screen alone.
