@@ -20,6 +20,8 @@ The default skin's controls, at base density:
   check.png        16 x 16: the tick of a checked menu item
   about.png, help.png, minimize.png, exit.png  20 x 20 icons of the menu's four-button row: an
                    "i" and a "?" in a ring, a chevron down in a ring, the power sign
+  sms_inbox.png, sms_sent.png, sms_draft.png, sms_outbox.png  16 x 16 folder icons of a message
+                   row: an envelope, a tick, a pencil, a clock (the outbox in the accent)
   new.png, menu.png  20 x 20 icons of the main screen's buttons: a plus in a ring (a new
                    message) and three bars (the menu)
   chat_read.png, chat_unread.png  20 x 20 speech bubbles of the chat list's rows, grey for a chat
@@ -260,6 +262,22 @@ def draw_menu(folder):
         (folder / (name + "_mask.png")).write_bytes(png(20, 20, mask_of(shape)))
 
 
+ICON_GREY = (0x8A, 0x91, 0x9B)
+
+
+def message_icons():
+    """The folder icons of a message row, as shapes on a 16 x 16 grid."""
+    envelope = union(stroke([(2, 4), (14, 4), (14, 12), (2, 12), (2, 4)], 1.4), stroke([(2.4, 4.6), (8, 8.8), (13.6, 4.6)], 1.4))
+    tick = stroke([(2.8, 8.4), (6.2, 11.8), (13.2, 4.2)], 2.0)
+    pencil = union(stroke([(4.6, 11.4), (12, 4)], 3.0), stroke([(2.2, 13.8), (4.2, 11.8)], 1.6))
+    clock = union(ring(8, 8, 6, 1.4), stroke([(8, 4.6), (8, 8), (10.6, 9.6)], 1.4))
+    return {"sms_inbox": envelope, "sms_sent": tick, "sms_draft": pencil, "sms_outbox": clock}
+
+
+def draw_message_icons(folder):
+    for name, shape in message_icons().items():
+        (folder / (name + ".png")).write_bytes(png(16, 16, solid(ACCENT if name == "sms_outbox" else ICON_GREY)))
+        (folder / (name + "_mask.png")).write_bytes(png(16, 16, mask_of(shape)))
 def main_icons():
     return {
         "new": union(ring(10, 10, 8.4, 1.6), stroke([(10, 5.4), (10, 14.6)], 2.0), stroke([(5.4, 10), (14.6, 10)], 2.0)),
@@ -297,6 +315,7 @@ def main():
     (folder / "title_bar.png").write_bytes(png(4, 24, title_bar))
     draw_controls(folder)
     draw_menu(folder)
+    draw_message_icons(folder)
     draw_main(folder)
 
 

@@ -1,4 +1,4 @@
-#include "screens_fixture.h"
+#include "list_screens_fixture.h"
 
 #include <chat/screens/chat_item.h>
 
@@ -14,11 +14,11 @@
 namespace screens_test {
 namespace {
 
-class ChatItemTest : public ScreensTest {
+class ChatItemTest : public ListScreensTest {
 protected:
     void SetUp() override
     {
-        ScreensTest::SetUp();
+        ListScreensTest::SetUp();
         skin = load_skin({ { u"ChatItem", chat_item_node() } });
     }
     void close_screens() override { skin.reset(); }

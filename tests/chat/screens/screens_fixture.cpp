@@ -1,63 +1,53 @@
 #include "screens_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 namespace screens_test {
 
-TestNode text_node(std::u16string const& id)
+TestNode text(std::u16string const& id)
 {
     TestNode node(u"text", id);
     node.font(u"font", skin_test::fixed_font_10);
     return node;
 }
 
-TestNode rich_node(std::u16string const& id)
+TestNode row_node(std::u16string const& marker, std::vector<std::u16string> const& without)
 {
-    TestNode node(u"richtext", id);
-    node.font(u"font", skin_test::fixed_font_10);
-    return node;
-}
-
-NamedNodes menu_nodes()
-{
-    TestNode panel(u"node", u"panel");
-    panel.child(TestNode(u"vlist", u"vlist"));
-    TestNode item(u"node");
-    item.point(u"design_size", 0, row_height).child(text_node(u"#text"));
-    return { { u"Menu", TestNode(u"node").child(panel) }, { u"MenuElement", item } };
-}
-
-NamedNodes template_nodes()
-{
-    TestNode form(u"node");
-    form.child(TestNode(u"button", u"btnClose").point(u"design_size", 40, 20).str(u"anchor_y", u"MIN_SIDE"));
-    form.child(TestNode(u"button", u"btnAdd").point(u"design_size", 40, 20).str(u"anchor_y", u"MAX_SIDE"));
-    form.child(TestNode(u"vlist", u"list").point(u"border_min", 0, 20).point(u"border_max", 0, 20));
-    TestNode edit(u"edit", u"edit");
-    edit.font(u"font", skin_test::fixed_font_10).str(u"anchor_y", u"MAX_SIDE").point(u"design_size", 0, 20);
-    form.child(edit);
-    TestNode item(u"node");
-    item.point(u"design_size", 0, row_height).child(rich_node(u"text"));
-    return { { u"FormTemplates", form }, { u"TemplateItem", item } };
-}
-
-TestNode chat_item_node(std::u16string const& left_out)
-{
-    TestNode row(u"node");
-    row.point(u"design_size", 0, 2 * row_height);
-    for (char16_t const* id : { u"title", u"type", u"unread", u"day" }) {
-        if (left_out != id)
-            row.child(text_node(id));
+    auto wanted = [&](char16_t const* id) { return std::find(without.begin(), without.end(), id) == without.end(); };
+    TestNode row(u"vtable");
+    if (wanted(u"day_node")) {
+        TestNode day_node(u"node", u"day_node");
+        day_node.point(u"design_size", 0, 16);
+        if (wanted(u"day"))
+            day_node.child(text(u"day"));
+        row.child(day_node);
     }
-    if (left_out != u"body")
-        row.child(rich_node(u"body"));
-    if (left_out != u"icon") {
+    if (wanted(u"body")) {
+        TestNode body(u"richtext", u"body");
+        body.font(u"font", skin_test::fixed_font_10).integer(u"wrap", 1).integer(u"grow", 1);
+        body.str(u"halign", u"LEFT").str(u"valign", u"TOP").str(u"anchor_y", u"MIN_SIDE");
+        row.child(body);
+    }
+    if (wanted(u"time"))
+        row.child(text(u"time").point(u"design_size", 0, 14));
+    if (wanted(u"icon")) {
         TestNode icon(u"multinode", u"icon");
-        icon.child(TestNode(u"node", u"read")).child(TestNode(u"node", u"unread"));
+        icon.point(u"design_size", 16, 16).str(u"anchor_x", u"MIN_SIDE");
+        for (char16_t const* frame : { u"frame0", u"frame1", u"frame2", u"frame3" })
+            icon.child(TestNode(u"node", frame));
         row.child(icon);
     }
-    return row;
+    row.child(TestNode(u"node", marker));
+    return TestNode(u"node").child(row);
+}
+
+TestNode link_node()
+{
+    TestNode link(u"text");
+    link.colour(u"color", accent).font(u"font", u"10 0 0 1 DeviceFixed");
+    return link;
 }
 
 void ScreensTest::SetUp()
@@ -65,37 +55,43 @@ void ScreensTest::SetUp()
     ChatStoreTest::SetUp();
     std::filesystem::create_directories(device.host(u"\\Skins"));
     app.emplace(u"ScreensTest");
-    open_store();
 }
 
 void ScreensTest::TearDown()
 {
-    close_screens();
     app.reset();
     ChatStoreTest::TearDown();
 }
 
-std::unique_ptr<PropertiesImpl> ScreensTest::load_skin(NamedNodes const& named)
+std::unique_ptr<PropertiesImpl> ScreensTest::load_skin(NamedNodes const& nodes)
 {
-    std::u16string const path = u"\\Skins\\screens.skin";
-    std::ofstream(device.host(path), std::ios::binary) << skin_test::test_skin_bytes(named);
+    std::u16string const file = u"\\Skins\\screens.skin";
+    std::ofstream(device.host(file), std::ios::binary | std::ios::trunc) << skin_test::test_skin_bytes(nodes);
     ScreenMetrics metrics;
     metrics.dpi = 96;
-    auto properties = std::make_unique<PropertiesImpl>(path, metrics);
+    auto properties = std::make_unique<PropertiesImpl>(file, metrics);
     EXPECT_TRUE(properties->has_skin());
     return properties;
 }
 
-void ScreensTest::set_language(PropertiesImpl& skin, std::string const& lines)
+NamedNodes ScreensTest::row_nodes()
 {
-    std::ofstream(device.host(u"\\Skins\\lang.txt"), std::ios::binary) << lines;
-    ASSERT_TRUE(skin.reload(u"\\Skins\\lang.txt"));
+    return { { u"SMSItem", row_node(u"incoming") }, { u"SMSItemOut", row_node(u"outgoing") }, { u"link", link_node() } };
 }
 
-void ScreensTest::settle(int frames)
+Chat& ScreensTest::update_and_chat(std::u16string const& key)
 {
-    for (int i = 0; i < frames; ++i)
+    if (!store)
+        open_store();
+    store->update_chats(false, false);
+    return chat(key);
+}
+
+void ScreensTest::settle()
+{
+    for (int i = 0; i < 200 && app->transition(); ++i)
         app->tick(0.05);
+    app->tick(0.05);
 }
 
 } // namespace screens_test

@@ -1,6 +1,5 @@
-// The program's screens on a fresh phone: a chat store, the application with its screen stack,
-// and a test skin in the fixed test font holding the nodes the screens bind (built here, so a
-// test can leave one child out).
+// The screens' tests: a chat store on a fresh phone, the application with its main window, and
+// test skins of the screens' nodes in the DeviceFixed test font.
 #pragma once
 
 #include "chat/chats/chat_store_fixture.h"
@@ -20,29 +19,32 @@ namespace screens_test {
 using skin_test::TestNode;
 using NamedNodes = std::vector<std::pair<std::u16string, TestNode>>;
 
-constexpr int row_height = 20;
+// A text element in the test font.
+TestNode text(std::u16string const& id);
+// A message row: "body", "day_node" holding "day", "time", "icon" of four frames "frame0" to
+// "frame3", and an empty node with the marker as its id; each child named in `without` left out.
+TestNode row_node(std::u16string const& marker, std::vector<std::u16string> const& without = {});
+// "link": the accent, the test font underlined.
+TestNode link_node();
+constexpr Colour accent { 0x2A, 0x6F, 0xDB, 255 };
 
-TestNode text_node(std::u16string const& id);
-TestNode rich_node(std::u16string const& id);
-// The popup menu's nodes: "Menu" and "MenuElement".
-NamedNodes menu_nodes();
-// "FormTemplates" and "TemplateItem".
-NamedNodes template_nodes();
-// "ChatItem", without the child named by left_out when one is given.
-TestNode chat_item_node(std::u16string const& left_out = u"");
+// 2023-11-14 10:00 UTC, and a day in milliseconds.
+constexpr std::int64_t day_one = 1699956000000;
+constexpr std::int64_t day_ms = 86400000;
 
 class ScreensTest : public chat_test::ChatStoreTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Destroys the screens of a test before the application and the store go.
-    virtual void close_screens() { }
 
-    std::unique_ptr<PropertiesImpl> load_skin(NamedNodes const& named);
-    // Writes a language file and makes it the skin's whole table.
-    void set_language(PropertiesImpl& skin, std::string const& lines);
-    // Ticks the application: the top screen lays out and its lists realise their rows.
-    void settle(int frames = 5);
+    // The nodes, written to a skin file and loaded at dpi class 0.
+    std::unique_ptr<PropertiesImpl> load_skin(NamedNodes const& nodes);
+    // "SMSItem", "SMSItemOut" and "link".
+    static NamedNodes row_nodes();
+    // The store brought in step; the chat of the key.
+    Chat& update_and_chat(std::u16string const& key);
+    // Ticks the application until no transition runs.
+    void settle();
 
     std::optional<Application> app;
 };

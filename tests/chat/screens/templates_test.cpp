@@ -1,4 +1,4 @@
-#include "screens_fixture.h"
+#include "list_screens_fixture.h"
 
 #include <chat/screens/form_templates.h>
 #include <chat/screens/template_item.h>
@@ -63,11 +63,11 @@ public:
     int applied = 0;
 };
 
-class TemplatesTest : public ScreensTest {
+class TemplatesTest : public ListScreensTest {
 protected:
     void SetUp() override
     {
-        ScreensTest::SetUp();
+        ListScreensTest::SetUp();
         NamedNodes named = menu_nodes();
         for (auto& node : template_nodes())
             named.push_back(node);
@@ -94,7 +94,7 @@ protected:
     void show()
     {
         app->show_screen(*screen, false, false);
-        settle();
+        tick_frames();
     }
     static std::optional<std::u16string> stored()
     {
@@ -197,7 +197,7 @@ TEST_F(TemplatesTest, DeletingFromTheMiddleKeepsEveryRowOnItsOwnTemplate)
     show();
     screen->row_chosen(*screen->list(), 1);
     choose_menu(u"Delete");
-    settle(40);
+    tick_frames(40);
     EXPECT_EQ(stored(), u"a/c");
     EXPECT_EQ(screen->templates(), (Texts { u"a", u"c", u"x", u"y" }));
     EXPECT_EQ(shown_rows(), (std::vector<std::pair<int, std::u16string>> { { 0, u"a" }, { 1, u"c" }, { 2, u"x" }, { 3, u"y" } }));
@@ -227,7 +227,7 @@ TEST_F(TemplatesTest, AddingPutsTheTextInFrontAndATypedSlashSplitsAtTheNextLoad)
     show();
     screen->edit()->set_text(u"p/q");
     screen->on_click(*screen->add_button(), ButtonEvent());
-    settle(40);
+    tick_frames(40);
     EXPECT_EQ(stored(), u"p/q/a");
     EXPECT_EQ(screen->templates(), (Texts { u"p/q", u"a", u"x", u"y" }));
     EXPECT_EQ(screen->user_count(), 2);
