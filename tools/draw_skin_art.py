@@ -20,6 +20,7 @@ The default skin's controls, at base density:
   check.png        16 x 16: the tick of a checked menu item
   about.png, help.png, minimize.png, exit.png  20 x 20 icons of the menu's four-button row: an
                    "i" and a "?" in a ring, a chevron down in a ring, the power sign
+  quor.png         64 x 24: the maker's wordmark "quor" in round strokes (About's logo button)
   NAME_mask.png    the coverage of each rounded shape in its blue channel (0 outside, 255 inside):
                    the picture itself is opaque everywhere and the mask gives its smooth edge
                    (for the card, the shadow's share too).
@@ -256,6 +257,24 @@ def draw_menu(folder):
         (folder / (name + "_mask.png")).write_bytes(png(20, 20, mask_of(shape)))
 
 
+def quor_wordmark():
+    """The word "quor" in lower case: four letters of round strokes on an x-height of 11 pixels,
+    the q's tail going down to the picture's foot."""
+    width = 2.2
+    return union(
+        ring(8.5, 11.5, 5.0, width), stroke([(13.5, 7.0), (13.5, 22.0)], width),
+        arc(24.5, 11.5, 5.0, width, 90, 270), stroke([(19.5, 6.5), (19.5, 11.5)], width),
+        stroke([(29.5, 6.5), (29.5, 16.6)], width),
+        ring(40.5, 11.5, 5.0, width),
+        stroke([(51.5, 6.5), (51.5, 16.6)], width), arc(57.0, 12.0, 5.5, width, 285, 15),
+    )
+
+
+def draw_about(folder):
+    (folder / "quor.png").write_bytes(png(64, 24, solid(ACCENT)))
+    (folder / "quor_mask.png").write_bytes(png(64, 24, mask_of(quor_wordmark())))
+
+
 def main():
     if any(arg in ("-h", "--help") for arg in sys.argv[1:]):
         sys.stdout.write(__doc__)
@@ -269,6 +288,7 @@ def main():
     (folder / "title_bar.png").write_bytes(png(4, 24, title_bar))
     draw_controls(folder)
     draw_menu(folder)
+    draw_about(folder)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,9 @@ std::vector<ScreenRequirement> const program_screens {
     { "MenuElement", { { "#text", "text" } } },
     { "MenuElementRed", { { "#text", "text" } } },
     { "MenuElement4Buttons", { { "About", "button" }, { "Help", "button" }, { "Minimize", "button" }, { "Exit", "button" } } },
+    { "About", { { "about_panel", "node" }, { "list", "vlist" }, { "back", "button" } } },
+    { "AboutElementTop",
+        { { "app", "text" }, { "version", "text" }, { "portal", "text" }, { "btn_portal", "button" }, { "quor", "button" } } },
 };
 
 // The splash skin holds the splash screen alone.
