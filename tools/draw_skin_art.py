@@ -26,6 +26,7 @@ The default skin's controls, at base density:
                    message) and three bars (the menu)
   chat_read.png, chat_unread.png  20 x 20 speech bubbles of the chat list's rows, grey for a chat
                    read and in the accent for one with unread messages, sharing chat_mask.png
+  quor.png         64 x 24: the maker's wordmark "quor" in round strokes (About's logo button)
   NAME_mask.png    the coverage of each rounded shape in its blue channel (0 outside, 255 inside):
                    the picture itself is opaque everywhere and the mask gives its smooth edge
                    (for the card, the shadow's share too).
@@ -300,6 +301,22 @@ def draw_main(folder):
     (folder / "chat_read.png").write_bytes(png(20, 20, solid(MID_GREY)))
     (folder / "chat_unread.png").write_bytes(png(20, 20, solid(ACCENT)))
     (folder / "chat_mask.png").write_bytes(png(20, 20, mask_of(chat_bubble())))
+def quor_wordmark():
+    """The word "quor" in lower case: four letters of round strokes on an x-height of 11 pixels,
+    the q's tail going down to the picture's foot."""
+    width = 2.2
+    return union(
+        ring(8.5, 11.5, 5.0, width), stroke([(13.5, 7.0), (13.5, 22.0)], width),
+        arc(24.5, 11.5, 5.0, width, 90, 270), stroke([(19.5, 6.5), (19.5, 11.5)], width),
+        stroke([(29.5, 6.5), (29.5, 16.6)], width),
+        ring(40.5, 11.5, 5.0, width),
+        stroke([(51.5, 6.5), (51.5, 16.6)], width), arc(57.0, 12.0, 5.5, width, 285, 15),
+    )
+
+
+def draw_about(folder):
+    (folder / "quor.png").write_bytes(png(64, 24, solid(ACCENT)))
+    (folder / "quor_mask.png").write_bytes(png(64, 24, mask_of(quor_wordmark())))
 
 
 def main():
@@ -317,6 +334,7 @@ def main():
     draw_menu(folder)
     draw_message_icons(folder)
     draw_main(folder)
+    draw_about(folder)
 
 
 if __name__ == "__main__":

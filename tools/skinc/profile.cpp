@@ -19,6 +19,9 @@ std::vector<ScreenRequirement> const program_screens {
             { "icon", "multinode" } } },
     { "FormTemplates", { { "btnClose", "button" }, { "btnAdd", "button" }, { "list", "vlist" }, { "edit", "edit" } } },
     { "TemplateItem", { { "text", "richtext" } } },
+    { "About", { { "about_panel", "node" }, { "list", "vlist" }, { "back", "button" } } },
+    { "AboutElementTop",
+        { { "app", "text" }, { "version", "text" }, { "portal", "text" }, { "btn_portal", "button" }, { "quor", "button" } } },
 };
 
 // The splash skin holds the splash screen alone.
