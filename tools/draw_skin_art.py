@@ -27,6 +27,13 @@ The default skin's controls, at base density:
   chat_read.png, chat_unread.png  20 x 20 speech bubbles of the chat list's rows, grey for a chat
                    read and in the accent for one with unread messages, sharing chat_mask.png
   quor.png         64 x 24: the maker's wordmark "quor" in round strokes (About's logo button)
+  box_empty.png, box_ticked.png  18 x 18: the contact picker's check box, empty (grey outline)
+                   and ticked (a white tick on the accent)
+  own_mark.png     18 x 18: the mark of the open chat's own number, a ring around a dot
+  add.png, write.png  24 x 24: the picker's add button ("+") and write button (a pencil), white
+                   on an accent disc
+  close.png        24 x 24: a white cross for the title bar's close button
+  hint.png         72 x 72: the rounded square behind the ruler's large letter
   NAME_mask.png    the coverage of each rounded shape in its blue channel (0 outside, 255 inside):
                    the picture itself is opaque everywhere and the mask gives its smooth edge
                    (for the card, the shadow's share too).
@@ -319,6 +326,41 @@ def draw_about(folder):
     (folder / "quor_mask.png").write_bytes(png(64, 24, mask_of(quor_wordmark())))
 
 
+def blend(under, over, share):
+    return tuple(int(round(u * (1 - share) + o * share)) for u, o in zip(under, over))
+
+
+def two_tone(base, mark, colour):
+    """The base colour with the mark's coverage in another colour over it, opaque."""
+    return lambda x, y: (*blend(colour[0], colour[1], coverage(mark, x, y)), 255)
+
+
+def draw_picker(folder):
+    box = lambda px, py: in_round_rect(px, py, 1, 1, 17, 17, 4)
+    inner = lambda px, py: in_round_rect(px, py, 2.6, 2.6, 15.4, 15.4, 2.6)
+    (folder / "box_empty.png").write_bytes(png(18, 18, two_tone(box, inner, (MID_GREY, (255, 255, 255)))))
+    (folder / "box_empty_mask.png").write_bytes(png(18, 18, mask_of(box)))
+    tick = stroke([(4.6, 9.4), (7.6, 12.4), (13.4, 5.6)], 2.2)
+    (folder / "box_ticked.png").write_bytes(png(18, 18, two_tone(box, tick, (ACCENT, (255, 255, 255)))))
+    (folder / "box_ticked_mask.png").write_bytes(png(18, 18, mask_of(box)))
+    own = union(ring(9, 9, 7.2, 1.8), disc(9, 9, 3.2))
+    (folder / "own_mark.png").write_bytes(png(18, 18, solid(ACCENT)))
+    (folder / "own_mark_mask.png").write_bytes(png(18, 18, mask_of(own)))
+    round_button = disc(12, 12, 11)
+    plus = union(stroke([(12, 6.5), (12, 17.5)], 2.4), stroke([(6.5, 12), (17.5, 12)], 2.4))
+    pencil = union(stroke([(8.2, 15.8), (15.6, 8.4)], 3.2), stroke([(16.4, 7.6), (17.2, 6.8)], 3.2),
+                   lambda px, py: px >= 6 and py <= 18 and (px - 6) + (18 - py) <= 3.6 and py - px >= 9.4)
+    for name, mark in (("add", plus), ("write", pencil)):
+        (folder / (name + ".png")).write_bytes(png(24, 24, two_tone(round_button, mark, (ACCENT, (255, 255, 255)))))
+        (folder / (name + "_mask.png")).write_bytes(png(24, 24, mask_of(round_button)))
+    cross = union(stroke([(7, 7), (17, 17)], 2.2), stroke([(17, 7), (7, 17)], 2.2))
+    (folder / "close.png").write_bytes(png(24, 24, solid((255, 255, 255))))
+    (folder / "close_mask.png").write_bytes(png(24, 24, mask_of(cross)))
+    square = lambda px, py: in_round_rect(px, py, 0, 0, 72, 72, 14)
+    (folder / "hint.png").write_bytes(png(72, 72, solid(darker(ACCENT, 0.2))))
+    (folder / "hint_mask.png").write_bytes(png(72, 72, mask_of(square)))
+
+
 def main():
     if any(arg in ("-h", "--help") for arg in sys.argv[1:]):
         sys.stdout.write(__doc__)
@@ -335,6 +377,7 @@ def main():
     draw_message_icons(folder)
     draw_main(folder)
     draw_about(folder)
+    draw_picker(folder)
 
 
 if __name__ == "__main__":

@@ -22,6 +22,11 @@ std::vector<ScreenRequirement> const program_screens {
     { "About", { { "about_panel", "node" }, { "list", "vlist" }, { "back", "button" } } },
     { "AboutElementTop",
         { { "app", "text" }, { "version", "text" }, { "portal", "text" }, { "btn_portal", "button" }, { "quor", "button" } } },
+    { "FormContacts", { { "title", "text" }, { "list", "vlist" }, { "edit", "edit" }, { "btnClose", "button" },
+                          { "btnWrite", "button" }, { "btnAdd", "button" }, { "hint", "node" },
+                          { "ruler_button", "button" }, { "ruler_table", "vtable" } } },
+    { "ContactItem", { { "title", "richtext" }, { "number", "richtext" }, { "active", "image" },
+                         { "checkbox", "image" }, { "checkbox_place", "image" } } },
 };
 
 // The splash skin holds the splash screen alone.
