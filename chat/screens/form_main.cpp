@@ -218,8 +218,12 @@ void FormMain::choose_contact(ContactPhone const& entry)
         contact.oid = entry.contact_id;
         if (store.contacts().poom().load_contact(contact)) {
             for (ContactField const& field : contact.fields) {
-                if (!field.text.empty() && field.text != entry.number && field.kind != field_kind_other)
-                    text += u"; " + field.text;
+                // The entry's number is normalised: a phone field is compared the same way, so a
+                // formatted copy of the number is not inserted twice.
+                std::u16string const compared = field.kind == field_kind_phone ? normalize_number(field.text) : field.text;
+                if (field.text.empty() || compared == entry.number || field.kind == field_kind_other)
+                    continue;
+                text += u"; " + field.text;
             }
         }
     }
@@ -230,17 +234,20 @@ void FormMain::choose_contact(ContactPhone const& entry)
 void FormMain::open_contacts_chooser(bool multiple)
 {
     ChatStore& store = chat_store();
-    DWORD sorting = DWORD(store.name_order());
+    DWORD sorting = 0;
     if (reg_get_dword(u"HKEY_CURRENT_USER\\Software\\Quor\\Kavindo", u"Sorting", sorting)
-        && int32_t(sorting) != store.name_order()) {
-        store.set_name_order(int32_t(sorting));
+        && static_cast<int32_t>(sorting) != store.name_order()) {
+        // The reload brings back the recipients that are a contact's phone or a chat's party; a
+        // typed one is neither, so every recipient is found or added again.
+        PhoneList const recipients = store.matched_phones();
+        store.set_name_order(static_cast<int32_t>(sorting));
         store.reload_contacts();
+        for (ContactPhone const& recipient : recipients)
+            store.phone_index().set_match(store.find_or_add_phone(recipient), true);
     }
     store.sort_phone_index(multiple);
     m_contacts_screen->open(multiple);
-    Application& application = *Application::instance();
-    application.close_screen(*m_contacts_screen, false);
-    application.show_screen(*m_contacts_screen, false, true);
+    Application::instance()->show_screen(*m_contacts_screen, false, true);
 }
 
 void FormMain::show_templates(bool insert)

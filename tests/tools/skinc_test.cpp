@@ -353,11 +353,12 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
         <button id="ruler_button"/></node>
       <node name="ContactItem"><richtext id="title"/><richtext id="number"/><image id="active"/><image id="checkbox"/>
         <image id="checkbox_place"/></node>
-      <node name="SMSItem"><richtext id="body"/><node id="day_node"><text id="day"/></node><text id="time"/>
-        <multinode id="icon"/></node>
-      <node name="SMSItemOut"><richtext id="body"/><node id="day_node"><text id="day"/></node><text id="time"/>
-        <multinode id="icon"/></node>
+      <node name="SMSItem"><richtext id="body"/><text id="day"/><node id="day_node"/><text id="time"/><multinode id="icon"/></node>
+      <node name="SMSItemOut"><richtext id="body"/><text id="day"/><node id="day_node"/><text id="time"/><multinode id="icon"/></node>
       <node name="FormLink"><button id="btnInstall"/><button id="btnAbout"/></node>
+      <node name="FormChat"><text id="title"/><text id="type"/><text id="symbols"/><vlist id="list"/><edit id="edit"/>
+        <button id="btnClose"/><button id="btnTitle"/><button id="btnCopy"/><button id="btnMenu"/><button id="btnSend"/>
+        <node id="list_offset"/><node id="scroll"/><button id="scroll_button"/><node id="scroll_indicator"/></node>
       <node name="FormMain"><button id="btnNew"/><button id="btnMenu"/><vlist id="list"/></node>
       <node name="ChatItem"><text id="title"/><text id="type"/><text id="unread"/><text id="day"/><richtext id="body"/>
         <multinode id="icon"/></node>
