@@ -353,8 +353,10 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
         <button id="ruler_button"/></node>
       <node name="ContactItem"><richtext id="title"/><richtext id="number"/><image id="active"/><image id="checkbox"/>
         <image id="checkbox_place"/></node>
-      <node name="SMSItem"><richtext id="body"/><text id="day"/><node id="day_node"/><text id="time"/><multinode id="icon"/></node>
-      <node name="SMSItemOut"><richtext id="body"/><text id="day"/><node id="day_node"/><text id="time"/><multinode id="icon"/></node>
+      <node name="SMSItem"><richtext id="body"/><node id="day_node"><text id="day"/></node><text id="time"/>
+        <multinode id="icon"/></node>
+      <node name="SMSItemOut"><richtext id="body"/><node id="day_node"><text id="day"/></node><text id="time"/>
+        <multinode id="icon"/></node>
       <node name="FormLink"><button id="btnInstall"/><button id="btnAbout"/></node>
       <node name="FormChat"><text id="title"/><text id="type"/><text id="symbols"/><vlist id="list"/><edit id="edit"/>
         <button id="btnClose"/><button id="btnTitle"/><button id="btnCopy"/><button id="btnMenu"/><button id="btnSend"/>
@@ -389,6 +391,12 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
             "FormTemplates needs a child edit with id edit" },
         { "<vlist id=\"list\"/></node>\n      <node name=\"ChatItem\">", "</node>\n      <node name=\"ChatItem\">",
             "FormMain needs a child vlist with id list" },
+        { "<multinode id=\"icon\"/></node>\n      <node name=\"SMSItemOut\">", "</node>\n      <node name=\"SMSItemOut\">",
+            "SMSItem needs a child multinode with id icon" },
+        { "<text id=\"day\"/></node><text id=\"time\"/>\n        <multinode id=\"icon\"/></node>\n      <node name=\"FormLink\">",
+            "</node><text id=\"time\"/>\n        <multinode id=\"icon\"/></node>\n      <node name=\"FormLink\">",
+            "SMSItemOut needs a child text with id day" },
+        { "<button id=\"btnAbout\"/>", "", "FormLink needs a child button with id btnAbout" },
     };
     for (Case const& c : cases) {
         std::string changed = menus;
