@@ -347,7 +347,10 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
       <node name="MenuElement"><text id="#text"/></node>
       <node name="MenuElementRed"><node><text id="#text"/></node></node>
       <node name="MenuElement4Buttons"><htable><button id="About"/><button id="Help"/><button id="Minimize"/>
-        <button id="Exit"/></htable></node>)";
+        <button id="Exit"/></htable></node>
+      <node name="About"><node id="about_panel"><vlist id="list"/><button id="back"/></node></node>
+      <node name="AboutElementTop"><text id="app"/><text id="version"/><text id="portal"/><button id="btn_portal"/>
+        <button id="quor"/></node>)";
     write_solid_png("x.png", 4, 4);
     EXPECT_EQ(compile("<skin><picture file=\"x.png\"/>" + menus + "</skin>", "test", "program"), "");
     struct Case {
@@ -361,6 +364,8 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
         { "<vlist id=\"vlist\"", "<node id=\"vlist\"", "Menu needs a child vlist with id vlist" },
         { "<node><text id=\"#text\"/></node>", "", "MenuElementRed needs a child text with id #text" },
         { "<button id=\"Exit\"/>", "", "MenuElement4Buttons needs a child button with id Exit" },
+        { "<button id=\"back\"/>", "", "About needs a child button with id back" },
+        { "<button id=\"quor\"/>", "", "AboutElementTop needs a child button with id quor" },
     };
     for (Case const& c : cases) {
         std::string changed = menus;
@@ -379,7 +384,7 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
 
 TEST_F(SkinCompilerTest, TheFirstSkinsCompiledByTheBuildLoad)
 {
-    for (char16_t const* name : { u"default", u"splash" }) {
+    for (char16_t const* name : { u"default", u"night", u"splash" }) {
         std::string const path = std::string(PARVELA_INSTALL_DIR) + "/skins/bin/" + std::string(name, name + std::char_traits<char16_t>::length(name));
         // Copied onto the phone as the installer will.
         for (auto const& entry : std::filesystem::directory_iterator(std::string(PARVELA_INSTALL_DIR) + "/skins/bin"))
