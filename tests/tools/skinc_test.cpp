@@ -366,7 +366,7 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
         <multinode id="icon"/></node>
       <node name="FormTemplates"><button id="btnClose"/><button id="btnAdd"/><vlist id="list"/><edit id="edit"/></node>
       <node name="TemplateItem"><richtext id="text"/></node>
-      <node name="About"><node id="about_panel"><vlist id="list"/></node><button id="back"/></node>
+      <node name="About"><node id="about_panel"><vlist id="list"/><button id="back"/></node></node>
       <node name="AboutElementTop"><text id="app"/><text id="version"/><text id="portal"/><button id="btn_portal"/>
         <button id="quor"/></node>)";
     write_solid_png("x.png", 4, 4);
@@ -397,6 +397,8 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
             "</node><text id=\"time\"/>\n        <multinode id=\"icon\"/></node>\n      <node name=\"FormLink\">",
             "SMSItemOut needs a child text with id day" },
         { "<button id=\"btnAbout\"/>", "", "FormLink needs a child button with id btnAbout" },
+        { "<button id=\"back\"/>", "", "About needs a child button with id back" },
+        { "<button id=\"quor\"/>", "", "AboutElementTop needs a child button with id quor" },
     };
     for (Case const& c : cases) {
         std::string changed = menus;
@@ -415,7 +417,7 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
 
 TEST_F(SkinCompilerTest, TheFirstSkinsCompiledByTheBuildLoad)
 {
-    for (char16_t const* name : { u"default", u"splash" }) {
+    for (char16_t const* name : { u"default", u"night", u"splash" }) {
         std::string const path = std::string(PARVELA_INSTALL_DIR) + "/skins/bin/" + std::string(name, name + std::char_traits<char16_t>::length(name));
         // Copied onto the phone as the installer will.
         for (auto const& entry : std::filesystem::directory_iterator(std::string(PARVELA_INSTALL_DIR) + "/skins/bin"))
