@@ -122,4 +122,35 @@ TEST_F(MainScreenProgramTest, HelpOpensTheHelpPageAndTemplatesOpenFromTheMenu)
     EXPECT_NE(tool_out({ "launched" }).find("parvela.htm"), std::string::npos) << tool_out({ "launched" });
 }
 
+TEST_F(MainScreenProgramTest, BackupRestoreARussianRebindAndExit)
+{
+    EXPECT_EQ(tool({ "deliver", "--from", "+79001112233", "--text", "kept", "--time", "1700000000000" }), 0);
+    launch();
+    tap(400, 610); // Menu
+    tap(240, 388); // Options
+    tap(240, 218); // Backup
+    screenshot("main-6-backup");
+    EXPECT_TRUE(std::filesystem::exists(device.host(u"\\My Documents\\Parvela backup.html")));
+    tap(240, 386); // OK
+    EXPECT_EQ(tool({ "deliver", "--from", "+79004445566", "--text", "after the backup" }), 0);
+    ASSERT_TRUE(test::wait_for_line(events, "updated"));
+    tap(400, 610); // Menu
+    tap(240, 388); // Options, now with Restore under Backup
+    tap(240, 248); // Restore
+    EXPECT_EQ(inbox_lines_with("kept").size(), 1u);
+    EXPECT_TRUE(inbox_lines_with("after the backup").empty()) << "the restore kept a message the backup lacks";
+    tap(400, 610); // Menu
+    tap(240, 388); // Options
+    tap(240, 308); // Language
+    tap(240, 308); // russian
+    screenshot("main-7-russian");
+    EXPECT_EQ(tool_out({ "reg", "get", "HKEY_CURRENT_USER\\Software\\Quor\\Parvela", "Language" }), "russian\n");
+    tap(400, 610); // Menu
+    screenshot("main-8-russian-menu");
+    EXPECT_EQ(tool({ "tap", "395", "190" }), 0); // Exit
+    EXPECT_TRUE(test::wait_for_line(events, "quit"));
+    host->wait();
+    host.reset();
+}
+
 } // namespace
