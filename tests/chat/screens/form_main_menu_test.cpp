@@ -2,11 +2,14 @@
 // Restore, Help, Templates, About and a language choice do.
 #include "screen_fixture.h"
 
+#include <chat/screens/form_chat.h>
+#include <chat/screens/form_contacts.h>
 #include <chat/screens/form_templates.h>
 #include <chat/screens/message_dialog.h>
 
 #include <toolkit/controls/button_element.h>
 #include <toolkit/controls/vlist_element.h>
+#include <toolkit/elements/edit_element.h>
 #include <toolkit/elements/text_element.h>
 
 #include <foundation/path/path_macros.h>
@@ -221,6 +224,33 @@ TEST_F(FormMainMenuTest, ALanguageChoiceRebuildsEveryScreenThroughTheReloadPopup
     EXPECT_EQ(main->new_button()->text(), u"Новое");
     EXPECT_EQ(main->templates_screen()->templates().back(), u"Хорошо");
     EXPECT_EQ(properties->translate(u"Templates"), u"Шаблоны");
+}
+
+TEST_F(FormMainMenuTest, ASentTemplateOpensThePickedChatWithItAndAnInsertedOneGoesIntoTheOpenChat)
+{
+    deliver(u"+79001112233", u"hello", 1700000000000);
+    start();
+    menu(u"Templates");
+    FormTemplates& templates = *main->templates_screen();
+    std::u16string const first = templates.templates().front();
+    templates.row_chosen(*templates.list(), 0);
+    auto const& items = templates.popup_menu().items();
+    auto const send = std::find_if(items.begin(), items.end(), [](MenuItem const& item) { return item.name == u"Send"; });
+    ASSERT_NE(send, items.end());
+    templates.popup_menu().row_chosen(*templates.popup_menu().vlist(), int(send - items.begin()));
+    EXPECT_EQ(app->top_screen(), static_cast<Element*>(main->contacts_screen()));
+    EXPECT_FALSE(on_stack(templates));
+    main->choose_contact(ContactPhone(u"89001112233"));
+    EXPECT_EQ(app->top_screen(), main->chat_screen());
+    EXPECT_EQ(main->chat_screen()->edit()->text(), first);
+    EXPECT_EQ(store->chats().size(), 1u) << "the picked number made a second chat";
+
+    main->show_templates(true);
+    FormTemplates& inserting = *main->templates_screen();
+    std::u16string const second = inserting.templates().at(1);
+    inserting.row_chosen(*inserting.list(), 1);
+    EXPECT_EQ(app->top_screen(), main->chat_screen());
+    EXPECT_EQ(main->chat_screen()->edit()->text(), first + second);
 }
 
 } // namespace
