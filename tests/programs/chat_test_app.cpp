@@ -6,11 +6,14 @@
 // It prints one line per event on its standard output (and, when CHAT_TEST_EVENTS names a host
 // file, at that file's end):
 //   "handed over", "ready", "open NUMBER", "event CODE INDEX" (every chat event), "updated"
-//   (a poll brought a new message), "tolvar NAME ..." (a skin exception, which ends it), "quit".
+//   (a poll brought a new message), "counter TEXT" (the chat screen's SMS counter, looked at with
+//   each poll, when it changed), "tolvar NAME ..." (a skin exception, which ends it), "quit".
 #include <chat/chats/chat_store.h>
 #include <chat/contacts/contact_phone.h>
+#include <chat/screens/form_chat.h>
 #include <chat/screens/form_main.h>
 
+#include <toolkit/elements/text_element.h>
 #include <toolkit/shell/application.h>
 #include <toolkit/shell/screen_metrics.h>
 #include <toolkit/shell/single_instance.h>
@@ -98,6 +101,10 @@ public:
     {
         if (m_store.update_chats(true, false))
             say("updated");
+        std::string const counter = narrow(m_main.chat_screen()->symbols()->text());
+        if (counter != m_counter)
+            say("counter " + counter);
+        m_counter = counter;
         m_poll.start(1.0);
     }
 
@@ -105,6 +112,7 @@ private:
     ChatStore& m_store;
     FormMain& m_main;
     Timer m_poll;
+    std::string m_counter;
 };
 
 int run(std::u16string const& line)

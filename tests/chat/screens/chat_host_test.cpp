@@ -1,0 +1,122 @@
+// The chat screen end to end: the build's install folder on a phone with the chat test host linked
+// into it, driven by the device tool as a user would.
+#include "support/test_device.h"
+
+#include <device/control.h>
+#include <device/window.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string const anna = "+79001112233";
+// The host in the program's folder, so "%app_path%" finds the skins, the languages and the smileys.
+char const host_path[] = "\\Program Files\\Quor\\Parvela\\chattest.exe";
+
+class ChatHostTest : public test::DeviceTest {
+protected:
+    ChatHostTest()
+    {
+        events = device.root() + "/events.txt";
+        setenv("CHAT_TEST_EVENTS", events.c_str(), 1);
+        EXPECT_EQ(tool({ "install", "--from", PARVELA_INSTALL_DIR }), 0);
+        std::filesystem::create_symlink(PARVELA_CHAT_TEST_APP, device.host(u"\\Program Files\\Quor\\Parvela\\chattest.exe"));
+        EXPECT_EQ(tool({ "reg", "set", "HKEY_CURRENT_USER\\Software\\Quor", "Log", "--dword", "1" }), 0);
+        log_file = device.host(u"\\Temp\\chattest.exe.txt");
+    }
+    ~ChatHostTest() override
+    {
+        if (launched && tool({ "close", "--wait", "30000" }) != 0 && pid > 0)
+            ::kill(pid, SIGKILL);
+        unsetenv("CHAT_TEST_EVENTS");
+    }
+
+    int tool(std::vector<std::string> const& args, std::string* out = nullptr)
+    {
+        std::string ignored;
+        return test::run_tool(device.root(), args, out ? out : &ignored);
+    }
+    std::string output(std::vector<std::string> const& args)
+    {
+        std::string out;
+        EXPECT_EQ(tool(args, &out), 0) << args.front();
+        return out;
+    }
+    void launch(std::string const& number)
+    {
+        launched = true;
+        std::string said;
+        ASSERT_EQ(tool({ "launch", host_path, "open:" + number }, &said), 0);
+        if (said.rfind("started ", 0) == 0)
+            pid = std::atoi(said.c_str() + 8);
+        ASSERT_TRUE(wait_for("ready"));
+    }
+    bool wait_for(std::string const& line) const { return test::wait_for_line(events, line, 3000); }
+    // Waits until `device messages` (of the folder) holds the text, or gives up.
+    bool wait_for_messages(std::string const& folder, std::string const& text, bool present = true)
+    {
+        for (int i = 0; i < 600; ++i) {
+            std::string const listing = output({ "messages", "--folder", folder });
+            if ((listing.find(text) != std::string::npos) == present)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    void screenshot(std::string const& name)
+    {
+        std::string const path = device.root() + "/" + name + ".png";
+        EXPECT_EQ(tool({ "screenshot", path }), 0);
+        if (char const* keep = std::getenv("CHAT_TEST_KEEP_SCREENSHOTS"))
+            std::filesystem::copy_file(path, std::string(keep) + "/" + name + ".png", std::filesystem::copy_options::overwrite_existing);
+    }
+    static int count_of(std::string const& text, std::string const& part)
+    {
+        int count = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+
+    std::string events;
+    std::string log_file;
+    bool launched = false;
+    int pid = -1;
+};
+
+TEST_F(ChatHostTest, AChatOpensReadWithBothSidesAndCountsWhatIsTyped)
+{
+    ASSERT_EQ(tool({ "contacts", "add", "--first", "Anna", "--mobile", "8 900 111-22-33" }), 0);
+    ASSERT_EQ(tool({ "deliver", "--from", anna, "--text", "Yesterday :) see www.example.org", "--time", "1700000000000" }), 0);
+    ASSERT_EQ(tool({ "submit", "--to", anna, "--text", "Call me on +79005554433" }), 0);
+    ASSERT_EQ(tool({ "transport" }), 0);
+    ASSERT_EQ(tool({ "deliver", "--from", anna, "--text", "Today", "--time", "1700100000000" }), 0);
+    ASSERT_EQ(count_of(output({ "messages", "--folder", "inbox" }), "unread"), 2);
+
+    // Keyed differently from the chat, the contact's number opens that chat.
+    launch("89001112233");
+    EXPECT_TRUE(wait_for_messages("inbox", "unread", false)) << "left unread";
+    EXPECT_TRUE(wait_for("counter 1 SMS (160)"));
+    screenshot("chat_open");
+
+    ASSERT_EQ(tool({ "type", "hello" }), 0);
+    EXPECT_TRUE(wait_for("counter 1 SMS (155)"));
+    screenshot("chat_typed");
+    // A message delivered to the open chat is read at once.
+    ASSERT_EQ(tool({ "deliver", "--from", anna, "--text", "Got it" }), 0);
+    EXPECT_TRUE(wait_for("updated"));
+    EXPECT_TRUE(wait_for_messages("inbox", "Got it"));
+    EXPECT_TRUE(wait_for_messages("inbox", "unread", false)) << "a delivery to the open chat stayed unread";
+}
+
+} // namespace
