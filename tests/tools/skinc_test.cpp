@@ -347,7 +347,12 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
       <node name="MenuElement"><text id="#text"/></node>
       <node name="MenuElementRed"><node><text id="#text"/></node></node>
       <node name="MenuElement4Buttons"><htable><button id="About"/><button id="Help"/><button id="Minimize"/>
-        <button id="Exit"/></htable></node>)";
+        <button id="Exit"/></htable></node>
+      <node name="SMSItem"><richtext id="body"/><node id="day_node"><text id="day"/></node><text id="time"/>
+        <multinode id="icon"/></node>
+      <node name="SMSItemOut"><richtext id="body"/><node id="day_node"><text id="day"/></node><text id="time"/>
+        <multinode id="icon"/></node>
+      <node name="FormLink"><button id="btnInstall"/><button id="btnAbout"/></node>)";
     write_solid_png("x.png", 4, 4);
     EXPECT_EQ(compile("<skin><picture file=\"x.png\"/>" + menus + "</skin>", "test", "program"), "");
     struct Case {
@@ -361,6 +366,12 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
         { "<vlist id=\"vlist\"", "<node id=\"vlist\"", "Menu needs a child vlist with id vlist" },
         { "<node><text id=\"#text\"/></node>", "", "MenuElementRed needs a child text with id #text" },
         { "<button id=\"Exit\"/>", "", "MenuElement4Buttons needs a child button with id Exit" },
+        { "<multinode id=\"icon\"/></node>\n      <node name=\"SMSItemOut\">", "</node>\n      <node name=\"SMSItemOut\">",
+            "SMSItem needs a child multinode with id icon" },
+        { "<text id=\"day\"/></node><text id=\"time\"/>\n        <multinode id=\"icon\"/></node>\n      <node name=\"FormLink\">",
+            "</node><text id=\"time\"/>\n        <multinode id=\"icon\"/></node>\n      <node name=\"FormLink\">",
+            "SMSItemOut needs a child text with id day" },
+        { "<button id=\"btnAbout\"/>", "", "FormLink needs a child button with id btnAbout" },
     };
     for (Case const& c : cases) {
         std::string changed = menus;
