@@ -352,7 +352,11 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
         <multinode id="icon"/></node>
       <node name="SMSItemOut"><richtext id="body"/><node id="day_node"><text id="day"/></node><text id="time"/>
         <multinode id="icon"/></node>
-      <node name="FormLink"><button id="btnInstall"/><button id="btnAbout"/></node>)";
+      <node name="FormLink"><button id="btnInstall"/><button id="btnAbout"/></node>
+      <node name="FormMain"/>
+      <node name="FormChat"><text id="title"/><text id="type"/><text id="symbols"/><vlist id="list"/><edit id="edit"/>
+        <button id="btnClose"/><button id="btnTitle"/><button id="btnCopy"/><button id="btnMenu"/><button id="btnSend"/>
+        <node id="list_offset"/><node id="scroll"><button id="scroll_button"/><node id="scroll_indicator"/></node></node>)";
     write_solid_png("x.png", 4, 4);
     EXPECT_EQ(compile("<skin><picture file=\"x.png\"/>" + menus + "</skin>", "test", "program"), "");
     struct Case {
@@ -372,6 +376,9 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
             "</node><text id=\"time\"/>\n        <multinode id=\"icon\"/></node>\n      <node name=\"FormLink\">",
             "SMSItemOut needs a child text with id day" },
         { "<button id=\"btnAbout\"/>", "", "FormLink needs a child button with id btnAbout" },
+        { "<node name=\"FormMain\"/>", "", "binds the node FormMain, which the skin lacks" },
+        { "<node id=\"scroll_indicator\"/>", "", "FormChat needs a child node with id scroll_indicator" },
+        { "<edit id=\"edit\"/>", "<text id=\"edit\"/>", "FormChat needs a child edit with id edit" },
     };
     for (Case const& c : cases) {
         std::string changed = menus;
