@@ -3,6 +3,7 @@
 #include "support/test_device.h"
 
 #include <device/control.h>
+#include <device/control.h>
 #include <device/window.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -80,6 +82,27 @@ protected:
         if (char const* keep = std::getenv("CHAT_TEST_KEEP_SCREENSHOTS"))
             std::filesystem::copy_file(path, std::string(keep) + "/" + name + ".png", std::filesystem::copy_options::overwrite_existing);
     }
+    // Send, at the right of the writing panel, which stands over the input panel while typing.
+    void tap_send() { ASSERT_EQ(tool({ "tap", "418", "354" }), 0); }
+    // The program's log (UTF-16LE) as ASCII.
+    std::string log_text() const
+    {
+        std::ifstream in(log_file, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text;
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+            text += bytes[i + 1] == 0 ? bytes[i] : '?';
+        return text;
+    }
+    bool wait_in_log(std::string const& text) const
+    {
+        for (int i = 0; i < 3000; ++i) {
+            if (log_text().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
     static int count_of(std::string const& text, std::string const& part)
     {
         int count = 0;
@@ -94,7 +117,7 @@ protected:
     int pid = -1;
 };
 
-TEST_F(ChatHostTest, AChatOpensReadWithBothSidesAndCountsWhatIsTyped)
+TEST_F(ChatHostTest, AChatOpensReadWithBothSidesAndSendsThroughTheHeldOutbox)
 {
     ASSERT_EQ(tool({ "contacts", "add", "--first", "Anna", "--mobile", "8 900 111-22-33" }), 0);
     ASSERT_EQ(tool({ "deliver", "--from", anna, "--text", "Yesterday :) see www.example.org", "--time", "1700000000000" }), 0);
@@ -102,6 +125,7 @@ TEST_F(ChatHostTest, AChatOpensReadWithBothSidesAndCountsWhatIsTyped)
     ASSERT_EQ(tool({ "transport" }), 0);
     ASSERT_EQ(tool({ "deliver", "--from", anna, "--text", "Today", "--time", "1700100000000" }), 0);
     ASSERT_EQ(count_of(output({ "messages", "--folder", "inbox" }), "unread"), 2);
+    device::set_config("sms_transport", "hold");
 
     // Keyed differently from the chat, the contact's number opens that chat.
     launch("89001112233");
@@ -112,11 +136,45 @@ TEST_F(ChatHostTest, AChatOpensReadWithBothSidesAndCountsWhatIsTyped)
     ASSERT_EQ(tool({ "type", "hello" }), 0);
     EXPECT_TRUE(wait_for("counter 1 SMS (155)"));
     screenshot("chat_typed");
+    tap_send();
+    EXPECT_TRUE(wait_in_log("after send\n"));
+    EXPECT_TRUE(wait_for_messages("outbox", "hello"));
+    std::string const outbox = output({ "messages", "--folder", "outbox" });
+    EXPECT_EQ(count_of(outbox, "\n"), 1) << outbox;
+    // To the contact's phone, the chat's number in its own form.
+    EXPECT_NE(outbox.find("9001112233"), std::string::npos) << outbox;
+    EXPECT_TRUE(wait_for("counter 1 SMS (160)")) << "the edit was not emptied";
+    EXPECT_TRUE(wait_for("event 4 3"));
+    screenshot("chat_outbox");
+    EXPECT_EQ(count_of(output({ "launched" }), "tmail.exe"), 1);
+    ASSERT_EQ(tool({ "transport" }), 0);
+    EXPECT_TRUE(wait_for_messages("sent", "hello"));
+    EXPECT_TRUE(wait_for("event 6 3"));
+    screenshot("chat_sent");
+    EXPECT_EQ(count_of(output({ "messages" }), "\n"), 4);
+
     // A message delivered to the open chat is read at once.
     ASSERT_EQ(tool({ "deliver", "--from", anna, "--text", "Got it" }), 0);
     EXPECT_TRUE(wait_for("updated"));
     EXPECT_TRUE(wait_for_messages("inbox", "Got it"));
     EXPECT_TRUE(wait_for_messages("inbox", "unread", false)) << "a delivery to the open chat stayed unread";
+}
+
+TEST_F(ChatHostTest, AServiceSendersChatDoesNotSend)
+{
+    ASSERT_EQ(tool({ "deliver", "--name", "Operator", "--text", "Your balance is 10" }), 0);
+    launch("Operator");
+    ASSERT_EQ(tool({ "type", "stop" }), 0);
+    EXPECT_TRUE(wait_for("counter 1 SMS (156)"));
+    tap_send();
+    EXPECT_TRUE(wait_in_log("send sms refused: no recipients\n"));
+    EXPECT_TRUE(wait_in_log("after send\n"));
+    EXPECT_EQ(output({ "messages", "--folder", "outbox" }), "");
+    EXPECT_EQ(output({ "messages", "--folder", "sent" }), "");
+    EXPECT_EQ(count_of(output({ "launched" }), "tmail.exe"), 0);
+    // The text stays: more typed after it counts on from it.
+    ASSERT_EQ(tool({ "type", " now" }), 0);
+    EXPECT_TRUE(wait_for("counter 1 SMS (152)"));
 }
 
 } // namespace
