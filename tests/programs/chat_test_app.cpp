@@ -7,7 +7,8 @@
 // file, at that file's end):
 //   "handed over", "ready", "open NUMBER", "event CODE INDEX" (every chat event), "updated"
 //   (a poll brought a new message), "counter TEXT" (the chat screen's SMS counter, looked at with
-//   each poll, when it changed), "tolvar NAME ..." (a skin exception, which ends it), "quit".
+//   each poll, when it changed), "shown N" (a screen went on the stack, now N high), "closed" (one
+//   is about to leave it), "tolvar NAME ..." (a skin exception, which ends it), "quit".
 #include <chat/chats/chat_store.h>
 #include <chat/contacts/contact_phone.h>
 #include <chat/screens/form_chat.h>
@@ -97,6 +98,18 @@ public:
         open(line);
     }
 
+    int on_screen_shown(Element& screen) override
+    {
+        say("shown " + std::to_string(Application::instance()->screens().size()));
+        return AppDelegate::on_screen_shown(screen);
+    }
+
+    void on_screen_closed(Element& screen) override
+    {
+        say("closed");
+        AppDelegate::on_screen_closed(screen);
+    }
+
     void on_timer(Timer&) override
     {
         if (m_store.update_chats(true, false))
@@ -132,9 +145,9 @@ int run(std::u16string const& line)
     EventReporter reporter;
     store.listeners().add(reporter);
     FormMain main(properties);
-    application.show_screen(main, false, false);
     Host host(application, store, main);
     application.set_delegate(&host);
+    application.show_screen(main, false, false);
     host.open(line);
     say("ready");
     application.run();

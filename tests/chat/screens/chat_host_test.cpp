@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,6 +65,20 @@ protected:
         ASSERT_TRUE(wait_for("ready"));
     }
     bool wait_for(std::string const& line) const { return test::wait_for_line(events, line, 3000); }
+    // Waits until the events hold the line `count` times.
+    bool wait_for_count(std::string const& line, int count) const
+    {
+        for (int i = 0; i < 3000; ++i) {
+            std::ifstream in(events);
+            int seen = 0;
+            for (std::string got; std::getline(in, got);)
+                seen += got == line;
+            if (seen >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
     // Waits until `device messages` (of the folder) holds the text, or gives up.
     bool wait_for_messages(std::string const& folder, std::string const& text, bool present = true)
     {
@@ -175,6 +190,50 @@ TEST_F(ChatHostTest, AServiceSendersChatDoesNotSend)
     // The text stays: more typed after it counts on from it.
     ASSERT_EQ(tool({ "type", " now" }), 0);
     EXPECT_TRUE(wait_for("counter 1 SMS (152)"));
+}
+
+// The second field of the listing's line that holds the text: the message's entry id.
+std::string entry_id_of(std::string const& listing, std::string const& text)
+{
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(text) == std::string::npos)
+            continue;
+        std::size_t const start = line.find('\t') + 1;
+        return line.substr(start, line.find('\t', start) - start);
+    }
+    return {};
+}
+
+TEST_F(ChatHostTest, TheMenuActsOnTheChosenMessageWhileAnotherProcessMovesOne)
+{
+    for (auto const& [text, time] : { std::pair { "first", "1700000000000" }, { "second", "1700000060000" }, { "third", "1700000120000" } })
+        ASSERT_EQ(tool({ "deliver", "--from", anna, "--text", text, "--time", time }), 0);
+    launch(anna);
+    EXPECT_TRUE(wait_for("shown 2"));
+    screenshot("chat_three");
+    // The menu "SMS" of the second message; under it another process moves the first to the drafts.
+    ASSERT_EQ(tool({ "tap", "80", "222" }), 0);
+    EXPECT_TRUE(wait_for_count("shown 3", 1));
+    screenshot("chat_sms_menu");
+    std::string const first = entry_id_of(output({ "messages", "--folder", "inbox" }), "first");
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(tool({ "move", first, "drafts" }), 0);
+    EXPECT_TRUE(wait_for("event 6 0"));
+    EXPECT_TRUE(wait_for("event 4 2"));
+    // Delete message: the second goes, its neighbours stay.
+    ASSERT_EQ(tool({ "tap", "100", "218" }), 0);
+    EXPECT_TRUE(wait_for_count("closed", 1));
+    EXPECT_TRUE(wait_for_messages("inbox", "second", false));
+    EXPECT_NE(output({ "messages", "--folder", "inbox" }).find("third"), std::string::npos);
+    EXPECT_NE(output({ "messages", "--folder", "drafts" }).find("first"), std::string::npos);
+
+    // Under the menu of "third", a delivery to the open chat stays unread.
+    ASSERT_EQ(tool({ "tap", "80", "135" }), 0);
+    EXPECT_TRUE(wait_for_count("shown 3", 2));
+    ASSERT_EQ(tool({ "deliver", "--from", anna, "--text", "while the menu is open" }), 0);
+    EXPECT_TRUE(wait_for("updated"));
+    EXPECT_EQ(count_of(output({ "messages", "--folder", "inbox" }), "unread"), 1);
 }
 
 } // namespace
