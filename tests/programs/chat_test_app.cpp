@@ -6,12 +6,16 @@
 // It prints one line per event on its standard output (and, when CHAT_TEST_EVENTS names a host
 // file, at that file's end):
 //   "handed over", "ready", "open NUMBER", "event CODE INDEX" (every chat event), "updated"
-//   (a poll brought a new message), "tolvar NAME ..." (a skin exception, which ends it), "quit".
+//   (a poll brought a new message), "counter TEXT" (the chat screen's SMS counter, looked at with
+//   each poll, when it changed), "shown N" (a screen went on the stack, now N high), "closed" (one
+//   is about to leave it), "tolvar NAME ..." (a skin exception, which ends it), "quit".
 #include <chat/chats/chat_store.h>
 #include <chat/contacts/contact_phone.h>
+#include <chat/screens/form_chat.h>
 #include <chat/screens/form_main.h>
 
 #include <toolkit/controls/skin_choice.h>
+#include <toolkit/elements/text_element.h>
 #include <toolkit/shell/application.h>
 #include <toolkit/shell/screen_metrics.h>
 #include <toolkit/shell/single_instance.h>
@@ -95,10 +99,26 @@ public:
         open(line);
     }
 
+    int on_screen_shown(Element& screen) override
+    {
+        say("shown " + std::to_string(Application::instance()->screens().size()));
+        return AppDelegate::on_screen_shown(screen);
+    }
+
+    void on_screen_closed(Element& screen) override
+    {
+        say("closed");
+        AppDelegate::on_screen_closed(screen);
+    }
+
     void on_timer(Timer&) override
     {
         if (m_store.update_chats(true, false))
             say("updated");
+        std::string const counter = narrow(m_main.chat_screen()->symbols()->text());
+        if (counter != m_counter)
+            say("counter " + counter);
+        m_counter = counter;
         m_poll.start(1.0);
     }
 
@@ -106,6 +126,7 @@ private:
     ChatStore& m_store;
     FormMain& m_main;
     Timer m_poll;
+    std::string m_counter;
 };
 
 int run(std::u16string const& line)
@@ -125,9 +146,9 @@ int run(std::u16string const& line)
     EventReporter reporter;
     store.listeners().add(reporter);
     FormMain main(properties);
-    application.show_screen(main, false, false);
     Host host(application, store, main);
     application.set_delegate(&host);
+    application.show_screen(main, false, false);
     host.open(line);
     say("ready");
     application.run();

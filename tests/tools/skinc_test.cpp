@@ -360,7 +360,7 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
       <node name="FormLink"><button id="btnInstall"/><button id="btnAbout"/></node>
       <node name="FormChat"><text id="title"/><text id="type"/><text id="symbols"/><vlist id="list"/><edit id="edit"/>
         <button id="btnClose"/><button id="btnTitle"/><button id="btnCopy"/><button id="btnMenu"/><button id="btnSend"/>
-        <node id="list_offset"/><node id="scroll"/><button id="scroll_button"/><node id="scroll_indicator"/></node>
+        <node id="list_offset"/><node id="scroll"><button id="scroll_button"/><node id="scroll_indicator"/></node></node>
       <node name="FormMain"><button id="btnNew"/><button id="btnMenu"/><vlist id="list"/></node>
       <node name="ChatItem"><text id="title"/><text id="type"/><text id="unread"/><text id="day"/><richtext id="body"/>
         <multinode id="icon"/></node>
@@ -399,6 +399,10 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
         { "<button id=\"btnAbout\"/>", "", "FormLink needs a child button with id btnAbout" },
         { "<button id=\"back\"/>", "", "About needs a child button with id back" },
         { "<button id=\"quor\"/>", "", "AboutElementTop needs a child button with id quor" },
+        { "<node name=\"FormMain\"><button id=\"btnNew\"/><button id=\"btnMenu\"/><vlist id=\"list\"/></node>", "",
+            "binds the node FormMain, which the skin lacks" },
+        { "<node id=\"scroll_indicator\"/>", "", "FormChat needs a child node with id scroll_indicator" },
+        { "<vlist id=\"list\"/><edit id=\"edit\"/>\n", "<vlist id=\"list\"/><text id=\"edit\"/>\n", "FormChat needs a child edit with id edit" },
     };
     for (Case const& c : cases) {
         std::string changed = menus;

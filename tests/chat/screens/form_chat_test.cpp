@@ -311,3 +311,28 @@ TEST_F(FormChatTest, ShowContactOffersTheLinkFormOrStartsTheCompanion)
 
 } // namespace
 } // namespace screen_test
+
+namespace screen_test {
+namespace {
+
+TEST_F(FormChatTest, APenTapOnSendSends)
+{
+    deliver(anna, u"hi", 1700000000000);
+    start();
+    FormChat& screen = open(anna);
+    screen.edit()->set_text(u"by pen");
+    settle();
+    ButtonElement& send = *screen.btn_send();
+    PenEvent pen;
+    pen.x = send.x() + send.width() / 2;
+    pen.y = send.y() + send.height() / 2;
+    pen.down = true;
+    app->on_pen_button(pen);
+    pen.down = false;
+    pen.time = 100;
+    app->on_pen_button(pen);
+    EXPECT_EQ(screen.edit()->text(), u"") << "at " << pen.x << "," << pen.y << " of " << screen.width() << "x" << screen.height();
+}
+
+} // namespace
+} // namespace screen_test
