@@ -14,6 +14,7 @@
 #include <toolkit/shell/application.h>
 #include <toolkit/shell/key_codes.h>
 
+#include <foundation/log/log.h>
 #include <foundation/text/string_utils.h>
 
 #include <algorithm>
@@ -105,6 +106,7 @@ void FormContacts::filter_contacts()
 void FormContacts::refresh()
 {
     filter_contacts();
+    get_log() << u"FormContacts::refresh kept:" << static_cast<int>(m_filtered.size()) << u"\n";
     m_list->set_count(int(m_filtered.size()));
     m_title->set_text(properties().translate(m_multi ? u"Recipients" : u"Recipient"));
     m_add_button = m_multi ? m_add : m_write;
@@ -178,6 +180,7 @@ void FormContacts::row_chosen(VListElement& list, int index)
         return;
     std::size_t const position = m_filtered[std::size_t(index)];
     ContactPhone const entry = m_store.phone_index().entries().at(position);
+    get_log() << u"FormContacts::row_chosen " << index << u" " << entry.number << u"\n";
     if (m_multi) {
         if (is_own_number(entry))
             return;
@@ -255,9 +258,11 @@ void FormContacts::on_letter(AlphabetRuler& ruler, RulerEvent const& event)
     if (&ruler != &m_ruler || refresh_when_stale())
         return;
     if (event.index < 0) {
+        get_log() << u"jump_to_letter cancelled\n";
         m_hint->set_visible(false);
         return;
     }
+    get_log() << u"jump_to_letter " << event.letter << u" pressed:" << (event.pressed ? 1 : 0) << u"\n";
     m_hint->set_visible(event.pressed);
     m_hint->set_property(u"#text", event.letter);
     PhoneList const& entries = m_store.phone_index().entries();

@@ -233,6 +233,7 @@ void FormMain::choose_contact(ContactPhone const& entry)
 
 void FormMain::open_contacts_chooser(bool multiple)
 {
+    get_log() << u"FormMain::open_contacts_chooser multiple:" << multiple << u"\n";
     ChatStore& store = chat_store();
     DWORD sorting = 0;
     if (reg_get_dword(u"HKEY_CURRENT_USER\\Software\\Quor\\Kavindo", u"Sorting", sorting)
