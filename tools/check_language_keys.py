@@ -7,7 +7,7 @@ The keys looked for:
   - every literal passed to translate or translate_or in foundation/, toolkit/ and chat/
     (translate(u"Version"), properties.translate_or(u"X", ...)),
   - every literal given a menu item as its name there (MenuItem(u"Cancel", ...), MenuItem cancel(u"Cancel",
-    ...), item.name = u"Cancel"),
+    ...), item.name = u"Cancel", items.emplace_back(u"About", ...)),
   - every text key of the skins: the text="..." attributes of skins/*.xml, from which the install
     folder's skins are compiled (the night skin from default.xml).
 Each must be in languages/english.lng and in languages/russian.lng, and the two files must hold
@@ -26,6 +26,7 @@ USES = [
     re.compile(r"\btranslate(?:_or)?\s*\(\s*" + LITERAL),
     re.compile(r"\bMenuItem\s*(?:\w+\s*)?[({]\s*" + LITERAL),
     re.compile(r"\.name\s*=\s*" + LITERAL),
+    re.compile(r"\bitems\.emplace_back\s*\(\s*" + LITERAL),
 ]
 SKIN_TEXT = re.compile(r'\stext="([^"]*)"')
 
@@ -59,7 +60,7 @@ def used_keys(root):
 
 
 def main(argv):
-    if any(arg in ("-h", "--help") for arg in argv[1:]):
+    if len(argv) == 2 and argv[1] in ("-h", "--help"):
         sys.stdout.write(__doc__)
         return 0
     if len(argv) != 2 or argv[1].startswith("-"):
@@ -69,13 +70,15 @@ def main(argv):
     files = {name: root / "languages" / (name + ".lng") for name in LANGUAGES}
     tables = {name: language_keys(path) for name, path in files.items()}
     problems = []
+    named = set()  # (file, key) already reported
     for key, where in sorted(used_keys(root).items()):
         for name, table in tables.items():
             if key not in table:
+                named.add((name, key))
                 problems.append(f"{files[name].relative_to(root)}: no key {key} (used at {where})")
     for name, table in tables.items():
         for other, other_table in tables.items():
-            for key in sorted(set(table) - set(other_table)):
+            for key in sorted(set(table) - set(other_table) - {k for n, k in named if n == other}):
                 problems.append(f"{files[other].relative_to(root)}: no key {key} (which {files[name].relative_to(root)} "
                                 f"has at line {table[key]})")
     if problems:

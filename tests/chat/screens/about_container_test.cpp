@@ -10,6 +10,8 @@
 #include <toolkit/controls/vlist_element.h>
 #include <toolkit/elements/builtin_node_types.h>
 #include <toolkit/elements/text_element.h>
+#include <toolkit/controls/skin_choice.h>
+#include <toolkit/graphics/render_surface.h>
 #include <toolkit/shell/screen_metrics.h>
 
 #include <foundation/path/path_macros.h>
@@ -100,6 +102,28 @@ TEST_F(AboutContainerTest, TheTwoLinksOpenTheBrowserWithTheLanguagesAddresses)
         row.on_click(*button, ButtonEvent {});
     }
     EXPECT_EQ(device::launched_log(), "iexplore.exe\thttp://parvela.example/\niexplore.exe\thttp://quor.example/\n");
+}
+
+TEST_F(AboutContainerTest, BetweenASkinChoiceAndTheReloadTheOldTreeStillPaints)
+{
+    PropertiesImpl properties;
+    ASSERT_TRUE(load_startup_language(properties, u"Parvela"));
+    ASSERT_TRUE(load_startup_skin(properties, u"Parvela", u""));
+    AboutContainer about(properties, u"1.22");
+    AboutElementTop& row = laid_out_row(about);
+    RenderSurface surface(Size { 240, 320 });
+    about.paint(surface, Point { 0, 0 });
+    std::vector<MenuItem> items;
+    ASSERT_TRUE(handle_skin_menu(properties, u"Parvela", u"Skin#night", items, u"MenuElement"));
+    // The old tree holds no pointer into the replaced skin: it paints and lays out as before.
+    about.place_x(0, 240);
+    about.place_y(0, 320);
+    about.paint(surface, Point { 0, 0 });
+    EXPECT_EQ(narrow(text_of(row, u"version")), "Version 1.22");
+    properties.send_reload_skin();
+    EXPECT_EQ(reload_lines(), 2);
+    laid_out_row(about);
+    about.paint(surface, Point { 0, 0 });
 }
 
 TEST_F(AboutContainerTest, ASkinLackingANodeNamesTheParentAndTheChild)
