@@ -4,8 +4,8 @@
 //     in the store, writes `Unread` and saves the cache file, against plain SQLite marking the
 //     same 30 messages read with one transaction each (as the phone's store commits every
 //     write, and as its store opens the database), writing the same `Unread` value and the same
-//     cache file (a temporary file, flushed, moved over the old one). The unread marks come back
-//     between runs, untimed.
+//     cache file (a temporary file, flushed to the disk as FlushFileBuffers does, moved over the
+//     old one). The unread marks come back between runs, untimed.
 #include "bench_device.h"
 #include "compare.h"
 #include "sms_phone.h"
@@ -28,6 +28,8 @@
 #include <device/control.h>
 
 #include <sqlite3.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -177,7 +179,9 @@ void open_chat_reference(benchmark::State& state)
         reg_set_dword(chat_store_settings_key, u"Unread", 0);
         if (std::FILE* file = std::fopen(temporary.c_str(), "wb")) {
             std::fwrite(cache_bytes.data(), 1, cache_bytes.size(), file);
+            // Flushed as the phone flushes a file (FlushFileBuffers), down to the disk.
             std::fflush(file);
+            fsync(fileno(file));
             std::fclose(file);
             std::rename(temporary.c_str(), cache_path.c_str());
         }
