@@ -49,6 +49,26 @@ foreach(source ${PARVELA_SKIN_SOURCES})
     VERBATIM)
   list(APPEND PARVELA_SKIN_OUTPUTS ${PARVELA_SKINS_DIR}/${skin_name}.skin)
 endforeach()
+# The night skin: the default skin's source compiled again with the dark palette, its pictures
+# drawn by the same generator in that palette, in skins/bin/night/ beside the default's.
+set(PARVELA_NIGHT_ART_DIR ${CMAKE_BINARY_DIR}/night_art)
+add_custom_command(
+  OUTPUT ${PARVELA_NIGHT_ART_DIR}/button.png
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/draw_skin_art.py --palette ${PROJECT_SOURCE_DIR}/skins/night.palette
+    ${PARVELA_NIGHT_ART_DIR}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/draw_skin_art.py ${PROJECT_SOURCE_DIR}/skins/night.palette
+    ${PROJECT_SOURCE_DIR}/skins/default.palette
+  COMMENT "Drawing the night skin's pictures"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${PARVELA_SKINS_DIR}/night.skin
+  COMMAND skinc --profile program --palette ${PROJECT_SOURCE_DIR}/skins/night.palette --pictures ${PARVELA_NIGHT_ART_DIR}
+    --name night ${PROJECT_SOURCE_DIR}/skins/default.xml ${PARVELA_SKINS_DIR}
+  DEPENDS skinc ${PROJECT_SOURCE_DIR}/skins/default.xml ${PROJECT_SOURCE_DIR}/skins/night.palette
+    ${PARVELA_NIGHT_ART_DIR}/button.png
+  COMMENT "Compiling the skin night"
+  VERBATIM)
+list(APPEND PARVELA_SKIN_OUTPUTS ${PARVELA_SKINS_DIR}/night.skin)
 parvela_install_outputs(skins ${PARVELA_SKIN_OUTPUTS})
 
 # The Start-menu shortcut, in the form of the phone's shell: the character count, '#', the quoted
@@ -79,3 +99,16 @@ foreach(language english:--eight-bit russian:--utf16)
   list(APPEND PARVELA_LANGUAGE_OUTPUTS ${PARVELA_INSTALL_DIR}/${language_name}.lng)
 endforeach()
 parvela_install_outputs(languages ${PARVELA_LANGUAGE_OUTPUTS})
+
+# The help pages, "%app_path%/help/" + the language's Help_link, copied from help/.
+set(PARVELA_HELP_OUTPUTS)
+foreach(page parvela.htm parvela_ru.htm)
+  add_custom_command(
+    OUTPUT ${PARVELA_INSTALL_DIR}/help/${page}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/help/${page} ${PARVELA_INSTALL_DIR}/help/${page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/help/${page}
+    COMMENT "Copying the help page ${page}"
+    VERBATIM)
+  list(APPEND PARVELA_HELP_OUTPUTS ${PARVELA_INSTALL_DIR}/help/${page})
+endforeach()
+parvela_install_outputs(help ${PARVELA_HELP_OUTPUTS})

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Draws the pictures of Parvela's own skins as PNG files (drawn for this project from shapes).
 
-usage: draw_skin_art.py SKINS_FOLDER
+usage: draw_skin_art.py [--palette FILE] SKINS_FOLDER
+
+The colours come from a palette file of NAME=#RRGGBB lines (skins/default.palette unless given;
+skins/night.palette draws the night skin's pictures).
 
   bubble.png       the chat bubble: a 24 x 24 rounded rectangle, nine-patch borders at 8
   splash_logo.png  the splash screen's mark: a 64 x 64 speech bubble in the accent colour
@@ -22,6 +25,11 @@ The default skin's controls, at base density:
                    "i" and a "?" in a ring, a chevron down in a ring, the power sign
   sms_inbox.png, sms_sent.png, sms_draft.png, sms_outbox.png  16 x 16 folder icons of a message
                    row: an envelope, a tick, a pencil, a clock (the outbox in the accent)
+  new.png, menu.png  20 x 20 icons of the main screen's buttons: a plus in a ring (a new
+                   message) and three bars (the menu)
+  chat_read.png, chat_unread.png  20 x 20 speech bubbles of the chat list's rows, grey for a chat
+                   read and in the accent for one with unread messages, sharing chat_mask.png
+  quor.png         64 x 24: the maker's wordmark "quor" in round strokes (About's logo button)
   box_empty.png, box_ticked.png  18 x 18: the contact picker's check box, empty (grey outline)
                    and ticked (a white tick on the accent)
   own_mark.png     18 x 18: the mark of the open chat's own number, a ring around a dot
@@ -42,12 +50,36 @@ import sys
 import zlib
 from pathlib import Path
 
-ACCENT = (0x2A, 0x6F, 0xDB)
-BUBBLE = (0xE8, 0xEE, 0xF7)
-LIGHT_GREY = (0xEC, 0xEE, 0xF1)
-MID_GREY = (0xC8, 0xCC, 0xD2)
-PALE_ACCENT = (0xD4, 0xE3, 0xFA)
+DEFAULT_PALETTE = Path(__file__).resolve().parent.parent / "skins" / "default.palette"
 SAMPLES = 4  # per axis, for the coverage of a pixel
+
+
+def read_palette(path):
+    """NAME=#RRGGBB lines, blank lines and lines starting with # aside: {name: (r, g, b)}."""
+    colours = {}
+    for number, line in enumerate(Path(path).read_text(encoding="utf-8").splitlines(), 1):
+        line = line.strip()
+        if not line or line.startswith("#"):
+            continue
+        name, _, value = (part.strip() for part in line.partition("="))
+        if len(value) != 7 or not value.startswith("#"):
+            sys.exit(f"{path}:{number}: a palette line is NAME=#RRGGBB, not {line!r}")
+        colours[name] = tuple(int(value[i:i + 2], 16) for i in (1, 3, 5))
+    return colours
+
+
+def use_palette(path):
+    """Sets the colours the pictures are drawn in."""
+    global ACCENT, BUBBLE, LIGHT_GREY, MID_GREY, PALE_ACCENT, MENU_SHADOW, RED, CARD
+    colours = read_palette(path)
+    try:
+        ACCENT, BUBBLE, LIGHT_GREY, MID_GREY = (colours[n] for n in ("accent", "bubble", "light_grey", "mid_grey"))
+        PALE_ACCENT, MENU_SHADOW, RED, CARD = (colours[n] for n in ("pale_accent", "menu_shadow", "danger", "card"))
+    except KeyError as missing:
+        sys.exit(f"{path}: the palette has no colour {missing}")
+
+
+use_palette(DEFAULT_PALETTE)
 
 
 def png(width, height, pixel):
@@ -163,9 +195,6 @@ def draw_controls(folder):
     (folder / "progress_line.png").write_bytes(png(9, 8, keyed(track, ACCENT)))
 
 
-MENU_SHADOW = (0x20, 0x28, 0x38)
-RED = (0xD9, 0x30, 0x25)
-
 
 def round_rect_distance(px, py, left, top, right, bottom, radius):
     """How far the point lies outside the rounded rectangle (0 inside)."""
@@ -189,8 +218,8 @@ def menu_panel():
         under = shadow(x, y) * (1 - cover)
         alpha = cover + under
         if alpha == 0:
-            return (255, 255, 255), 0.0
-        colour = tuple(int(round((255 * cover + c * under) / alpha)) for c in MENU_SHADOW)
+            return CARD, 0.0
+        colour = tuple(int(round((card * cover + c * under) / alpha)) for card, c in zip(CARD, MENU_SHADOW))
         return colour, alpha
 
     picture = lambda x, y: (*mixed(x, y)[0], 255)
@@ -281,6 +310,44 @@ def draw_message_icons(folder):
     for name, shape in message_icons().items():
         (folder / (name + ".png")).write_bytes(png(16, 16, solid(ACCENT if name == "sms_outbox" else ICON_GREY)))
         (folder / (name + "_mask.png")).write_bytes(png(16, 16, mask_of(shape)))
+def main_icons():
+    return {
+        "new": union(ring(10, 10, 8.4, 1.6), stroke([(10, 5.4), (10, 14.6)], 2.0), stroke([(5.4, 10), (14.6, 10)], 2.0)),
+        "menu": union(stroke([(4, 5.5), (16, 5.5)], 2.2), stroke([(4, 10), (16, 10)], 2.2), stroke([(4, 14.5), (16, 14.5)], 2.2)),
+    }
+
+
+def chat_bubble():
+    body = lambda px, py: in_round_rect(px, py, 1.5, 2.5, 18.5, 14.5, 5)
+    # The tail: the triangle under the bubble's lower left, pointing down and left.
+    def tail(px, py):
+        return 13 <= py <= 18.5 and 4.0 - 0.1 * (py - 13) <= px <= 10.5 - 1.18 * (py - 13)
+    return union(body, tail)
+
+
+def draw_main(folder):
+    for name, shape in main_icons().items():
+        (folder / (name + ".png")).write_bytes(png(20, 20, solid(ACCENT)))
+        (folder / (name + "_mask.png")).write_bytes(png(20, 20, mask_of(shape)))
+    (folder / "chat_read.png").write_bytes(png(20, 20, solid(MID_GREY)))
+    (folder / "chat_unread.png").write_bytes(png(20, 20, solid(ACCENT)))
+    (folder / "chat_mask.png").write_bytes(png(20, 20, mask_of(chat_bubble())))
+def quor_wordmark():
+    """The word "quor" in lower case: four letters of round strokes on an x-height of 11 pixels,
+    the q's tail going down to the picture's foot."""
+    width = 2.2
+    return union(
+        ring(8.5, 11.5, 5.0, width), stroke([(13.5, 7.0), (13.5, 22.0)], width),
+        arc(24.5, 11.5, 5.0, width, 90, 270), stroke([(19.5, 6.5), (19.5, 11.5)], width),
+        stroke([(29.5, 6.5), (29.5, 16.6)], width),
+        ring(40.5, 11.5, 5.0, width),
+        stroke([(51.5, 6.5), (51.5, 16.6)], width), arc(57.0, 12.0, 5.5, width, 285, 15),
+    )
+
+
+def draw_about(folder):
+    (folder / "quor.png").write_bytes(png(64, 24, solid(ACCENT)))
+    (folder / "quor_mask.png").write_bytes(png(64, 24, mask_of(quor_wordmark())))
 
 
 def blend(under, over, share):
@@ -322,9 +389,13 @@ def main():
     if any(arg in ("-h", "--help") for arg in sys.argv[1:]):
         sys.stdout.write(__doc__)
         return
-    if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
+    args = sys.argv[1:]
+    if len(args) == 3 and args[0] == "--palette":
+        use_palette(args[1])
+        args = args[2:]
+    if len(args) != 1 or args[0].startswith("-"):
         sys.exit(__doc__)
-    folder = Path(sys.argv[1])
+    folder = Path(args[0])
     folder.mkdir(parents=True, exist_ok=True)
     (folder / "bubble.png").write_bytes(png(24, 24, bubble))
     (folder / "splash_logo.png").write_bytes(png(64, 64, logo))
@@ -332,6 +403,8 @@ def main():
     draw_controls(folder)
     draw_menu(folder)
     draw_message_icons(folder)
+    draw_main(folder)
+    draw_about(folder)
     draw_picker(folder)
 
 

@@ -13,7 +13,7 @@ import sys
 
 
 def main(argv):
-    if any(arg in ("-h", "--help") for arg in argv[1:]):
+    if len(argv) == 2 and argv[1] in ("-h", "--help"):
         sys.stdout.write(__doc__)
         return 0
     if len(argv) != 4 or argv[1] not in ("--eight-bit", "--utf16"):

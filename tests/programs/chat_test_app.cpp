@@ -1,16 +1,21 @@
 // The chat screens' test host, standing in for the program until its controller exists: the
-// application on the default skin ("%app_path%/skins/bin/default.skin") with english.lng in the
-// live properties, the chat store loaded, the main screen shown, the chats brought in step with
-// the SMS store every second, and a chat opened for "open:" + number, from the command line or
+// application with the start-up language and skin (the user's choice, else the device's language
+// or english, and the default skin) in the live properties, the chat store loaded, the main
+// screen shown, the chats brought in step with the SMS store every second, and a chat opened for "open:" + number, from the command line or
 // handed over by a second start. It goes into the installed folder as a program of its own.
 // It prints one line per event on its standard output (and, when CHAT_TEST_EVENTS names a host
 // file, at that file's end):
 //   "handed over", "ready", "open NUMBER", "event CODE INDEX" (every chat event), "updated"
-//   (a poll brought a new message), "tolvar NAME ..." (a skin exception, which ends it), "quit".
+//   (a poll brought a new message), "counter TEXT" (the chat screen's SMS counter, looked at with
+//   each poll, when it changed), "shown N" (a screen went on the stack, now N high), "closed" (one
+//   is about to leave it), "tolvar NAME ..." (a skin exception, which ends it), "quit".
 #include <chat/chats/chat_store.h>
 #include <chat/contacts/contact_phone.h>
+#include <chat/screens/form_chat.h>
 #include <chat/screens/form_main.h>
 
+#include <toolkit/controls/skin_choice.h>
+#include <toolkit/elements/text_element.h>
 #include <toolkit/shell/application.h>
 #include <toolkit/shell/screen_metrics.h>
 #include <toolkit/shell/single_instance.h>
@@ -94,10 +99,26 @@ public:
         open(line);
     }
 
+    int on_screen_shown(Element& screen) override
+    {
+        say("shown " + std::to_string(Application::instance()->screens().size()));
+        return AppDelegate::on_screen_shown(screen);
+    }
+
+    void on_screen_closed(Element& screen) override
+    {
+        say("closed");
+        AppDelegate::on_screen_closed(screen);
+    }
+
     void on_timer(Timer&) override
     {
         if (m_store.update_chats(true, false))
             say("updated");
+        std::string const counter = narrow(m_main.chat_screen()->symbols()->text());
+        if (counter != m_counter)
+            say("counter " + counter);
+        m_counter = counter;
         m_poll.start(1.0);
     }
 
@@ -105,6 +126,7 @@ private:
     ChatStore& m_store;
     FormMain& m_main;
     Timer m_poll;
+    std::string m_counter;
 };
 
 int run(std::u16string const& line)
@@ -114,19 +136,19 @@ int run(std::u16string const& line)
     application.use_gdi_display(false);
     application.use_direct_display(GetShellOrientation());
     PropertiesImpl properties;
-    if (!Properties::load_skin(properties, u"%app_path%/skins/bin/default.skin", get_screen_metrics())) {
+    load_startup_language(properties, u"Parvela");
+    if (!load_startup_skin(properties, u"Parvela", u"")) {
         say("no skin");
         return 1;
     }
-    properties.reload(u"%app_path%/english.lng");
     ChatStore store;
     store.load_all();
     EventReporter reporter;
     store.listeners().add(reporter);
     FormMain main(properties);
-    application.show_screen(main, false, false);
     Host host(application, store, main);
     application.set_delegate(&host);
+    application.show_screen(main, false, false);
     host.open(line);
     say("ready");
     application.run();

@@ -39,6 +39,34 @@ inline std::string centre_of(Element const& element)
     return std::to_string(element.x() + element.width() / 2) + " " + std::to_string(element.y() + element.height() / 2);
 }
 
+// Says "menu settled N", the rows wholly in view with their buttons, and the cancel button.
+inline void tell_menu_rows(FormPopupMenu const& menu, Say const& say)
+{
+    VListElement const& list = *menu.vlist();
+    say("menu settled " + std::to_string(list.item_count()));
+    int y = list.y() + int(list.scroll_position());
+    for (auto const& row : list.rows()) {
+        int const height = int(row->animated_height());
+        std::size_t const index = std::size_t(row->row_index());
+        if (y + height > list.y() + list.height() || index >= menu.items().size())
+            break;
+        std::string const place = std::to_string(list.x() + list.width() / 2) + " " + std::to_string(y + height / 2);
+        say("menu row " + std::to_string(index) + " " + narrow(menu.items()[index].name) + " " + place);
+        auto const* item = static_cast<MenuItemElement const*>(row.get());
+        for (ButtonElement const* button :
+            { item->about_button(), item->help_button(), item->minimize_button(), item->exit_button() }) {
+            // Rows lie at (0, 0) in their own coordinates: the list's band moves them.
+            if (button) {
+                say("menu button " + narrow(button->id()) + " " + std::to_string(list.x() + button->x() + button->width() / 2)
+                    + " " + std::to_string(y + button->y() + button->height() / 2));
+            }
+        }
+        y += height;
+    }
+    if (ButtonElement const* cancel = menu.cancel())
+        say("menu cancel " + centre_of(*cancel));
+}
+
 // The menu, telling when its panel has come in.
 // The menu, telling when its panel has come in and when its keyboard bar has come to rest.
 class SettlingMenu : public FormPopupMenu {
@@ -145,32 +173,7 @@ private:
         return { four, sound, more, MenuItem(u"Long", u"10,000 items"), MenuItem(u"Skin", u"Load the skin again") };
     }
 
-    void tell_rows()
-    {
-        VListElement const& list = *m_menu->vlist();
-        m_say("menu settled " + std::to_string(list.item_count()));
-        int y = list.y() + int(list.scroll_position());
-        for (auto const& row : list.rows()) {
-            int const height = int(row->animated_height());
-            std::size_t const index = std::size_t(row->row_index());
-            if (y + height > list.y() + list.height() || index >= m_menu->items().size())
-                break;
-            std::string const place = std::to_string(list.x() + list.width() / 2) + " " + std::to_string(y + height / 2);
-            m_say("menu row " + std::to_string(index) + " " + narrow(m_menu->items()[index].name) + " " + place);
-            auto const* item = static_cast<MenuItemElement const*>(row.get());
-            for (ButtonElement const* button :
-                { item->about_button(), item->help_button(), item->minimize_button(), item->exit_button() }) {
-                // Rows lie at (0, 0) in their own coordinates: the list's band moves them.
-                if (button) {
-                    m_say("menu button " + narrow(button->id()) + " " + std::to_string(list.x() + button->x() + button->width() / 2)
-                        + " " + std::to_string(y + button->y() + button->height() / 2));
-                }
-            }
-            y += height;
-        }
-        if (ButtonElement const* cancel = m_menu->cancel())
-            m_say("menu cancel " + centre_of(*cancel));
-    }
+    void tell_rows() { tell_menu_rows(*m_menu, m_say); }
 
     Application& m_application;
     std::u16string m_skin_file;

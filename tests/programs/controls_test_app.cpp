@@ -13,6 +13,9 @@
 // CONTROLS_TEST_SCREEN=edit shows a label edit instead (controls_edit.h, which lists its lines).
 // CONTROLS_TEST_MENU_SKIN names a skin with the menu nodes: the ContextMenu key then opens a
 // popup menu (controls_menu.h, which lists its lines).
+// CONTROLS_TEST_SCREEN=choice, started from the install folder, loads the skin and language as the
+// program does and offers their choice and the About screen (controls_choice.h lists its lines).
+#include "controls_choice.h"
 #include "controls_edit.h"
 #include "controls_menu.h"
 
@@ -184,6 +187,26 @@ private:
     bool m_told = false;
 };
 
+int run_choice(Application& application)
+{
+    PropertiesImpl properties;
+    load_startup_language(properties, controls_choice::product_key);
+    if (!load_startup_skin(properties, controls_choice::product_key, u"")) {
+        say("no skin");
+        return 1;
+    }
+    say("choice loaded " + controls_choice::file_or_none(properties.skin_file()) + " "
+        + controls_choice::file_or_none(properties.file_name()));
+    controls_choice::ChoiceMenu menu(application, properties, say);
+    application.set_delegate(&menu);
+    application.show_screen(menu.form(), false, true);
+    say("ready");
+    application.run();
+    application.set_delegate(nullptr);
+    say("quit");
+    return 0;
+}
+
 } // namespace
 
 int main()
@@ -194,6 +217,8 @@ int main()
     application.set_gapi_input(false);
     application.use_gdi_display(false);
     application.use_direct_display(GetShellOrientation());
+    if (environment("CONTROLS_TEST_SCREEN") == "choice")
+        return run_choice(application);
     PropertiesImpl properties(std::u16string(skin.begin(), skin.end()), get_screen_metrics());
     if (!properties.has_skin()) {
         say("no skin " + skin);

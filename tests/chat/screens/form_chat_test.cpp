@@ -3,6 +3,9 @@
 #include "screen_fixture.h"
 
 #include <chat/contacts/phone_number.h>
+#include <chat/screens/form_link.h>
+
+#include <foundation/registry/registry.h>
 
 #include <toolkit/controls/button_element.h>
 #include <toolkit/controls/vlist_element.h>
@@ -12,6 +15,9 @@
 #include <toolkit/shell/key_codes.h>
 
 #include <device/mapi_control.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace screen_test {
 namespace {
@@ -271,6 +277,61 @@ TEST_F(FormChatTest, DeletingTheChatDeletesItsMessages)
     EXPECT_EQ(store->chats().front()->number, u"+79005554433");
     // Without a chat the menus do nothing.
     EXPECT_TRUE(menu_of(u"Chat").empty());
+}
+
+} // namespace
+} // namespace screen_test
+
+namespace screen_test {
+namespace {
+
+TEST_F(FormChatTest, ShowContactOffersTheLinkFormOrStartsTheCompanion)
+{
+    deliver(anna, u"hi", 1700000000000);
+    start();
+    FormChat& screen = open(anna);
+    click(screen.btn_title());
+    ASSERT_NE(screen.link_form(), nullptr);
+    EXPECT_EQ(app->top_screen(), screen.link_form());
+    ASSERT_NE(screen.link_form()->text(), nullptr);
+    EXPECT_EQ(screen.link_form()->text()->text(), properties->translate(u"NoKavindo"));
+    EXPECT_EQ(screen.link_form()->install_button().text(), u"Install Kavindo");
+    app->close_screen(*screen.link_form(), false);
+
+    std::filesystem::create_directories(device.host(u"\\Program Files\\Kavindo"));
+    std::ofstream(device.host(u"\\Program Files\\Kavindo\\Kavindo.exe")) << "program";
+    reg_set_string(u"HKEY_LOCAL_MACHINE\\Software\\Apps\\Quor Kavindo", u"InstallDir", u"\\Program Files\\Kavindo");
+    new_log();
+    click(screen.btn_title());
+    std::string const log = new_log();
+    EXPECT_NE(log.find("Kavindo path:\\Program Files\\Kavindo\\Kavindo.exe\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("{open:+79001112233)"), std::string::npos) << log;
+    EXPECT_EQ(app->top_screen(), &screen);
+}
+
+} // namespace
+} // namespace screen_test
+
+namespace screen_test {
+namespace {
+
+TEST_F(FormChatTest, APenTapOnSendSends)
+{
+    deliver(anna, u"hi", 1700000000000);
+    start();
+    FormChat& screen = open(anna);
+    screen.edit()->set_text(u"by pen");
+    settle();
+    ButtonElement& send = *screen.btn_send();
+    PenEvent pen;
+    pen.x = send.x() + send.width() / 2;
+    pen.y = send.y() + send.height() / 2;
+    pen.down = true;
+    app->on_pen_button(pen);
+    pen.down = false;
+    pen.time = 100;
+    app->on_pen_button(pen);
+    EXPECT_EQ(screen.edit()->text(), u"") << "at " << pen.x << "," << pen.y << " of " << screen.width() << "x" << screen.height();
 }
 
 } // namespace

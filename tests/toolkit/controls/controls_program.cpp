@@ -68,6 +68,25 @@ std::smatch ControlsProgramFixture::wait_for_match(std::string const& pattern, s
     return {};
 }
 
+ShownMenu ControlsProgramFixture::next_menu()
+{
+    ShownMenu menu;
+    std::smatch const settled = next("menu settled ([0-9]+)");
+    menu.count = settled.empty() ? -1 : std::stoi(settled.str(1));
+    for (;;) {
+        std::smatch const line = next("menu (row [0-9]+|button|cancel) ?(.*?) ?(-?[0-9]+) (-?[0-9]+)");
+        if (line.empty())
+            return menu;
+        Place const place { line.str(3), line.str(4) };
+        std::string const kind = line.str(1);
+        if (kind == "cancel") {
+            menu.cancel = place;
+            return menu;
+        }
+        (kind == "button" ? menu.buttons : menu.rows)[line.str(2)] = place;
+    }
+}
+
 void ControlsProgramFixture::screenshot(std::string const& name)
 {
     std::string const path = device.root() + "/" + name + ".png";

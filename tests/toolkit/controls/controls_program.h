@@ -5,11 +5,25 @@
 
 #include "support/test_device.h"
 
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 namespace controls_program {
+
+struct Place {
+    std::string x;
+    std::string y;
+};
+
+// What the program told of a menu that came in (controls_menu.h's lines).
+struct ShownMenu {
+    int count = -1;
+    std::map<std::string, Place> rows; // by item name
+    std::map<std::string, Place> buttons; // by id
+    Place cancel;
+};
 
 class ControlsProgramFixture : public test::DeviceTest {
 protected:
@@ -25,8 +39,16 @@ protected:
     void launch();
     static void copy_files(std::string const& from, std::string const& to);
 
+    void tap(Place const& place) { ASSERT_EQ(tool({ "tap", place.x, place.y }), 0); }
+    void key(std::string const& name) { ASSERT_EQ(tool({ "key", name }), 0); }
+    // The next line after those read so far that matches the pattern, waited for; its groups.
+    std::smatch next(std::string const& pattern) { return wait_for_match(pattern, m_read); }
+    // The next menu that comes in, with its rows in view.
+    ShownMenu next_menu();
+
     std::string events;
     bool launched = false;
+    std::size_t m_read = 0; // lines of events read by next
 
 private:
     std::string m_matched; // the line the last match's groups point into

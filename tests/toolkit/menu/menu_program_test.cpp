@@ -18,18 +18,8 @@
 
 namespace {
 
-struct Place {
-    std::string x;
-    std::string y;
-};
-
-// What the program told of a menu that came in.
-struct ShownMenu {
-    int count = -1;
-    std::map<std::string, Place> rows; // by item name
-    std::map<std::string, Place> buttons; // by id
-    Place cancel;
-};
+using controls_program::Place;
+using controls_program::ShownMenu;
 
 class MenuProgramTest : public controls_program::ControlsProgramFixture {
 protected:
@@ -40,29 +30,6 @@ protected:
         copy_files(std::string(PARVELA_INSTALL_DIR) + "/skins/bin", device.host(u"\\Skins\\default"));
     }
 
-    void tap(Place const& place) { ASSERT_EQ(tool({ "tap", place.x, place.y }), 0); }
-    void key(std::string const& name) { ASSERT_EQ(tool({ "key", name }), 0); }
-    // The next line after those read so far that matches the pattern, waited for; its groups.
-    std::smatch next(std::string const& pattern) { return wait_for_match(pattern, m_read); }
-    // The next menu that comes in, with its rows in view.
-    ShownMenu next_menu()
-    {
-        ShownMenu menu;
-        std::smatch const settled = next("menu settled ([0-9]+)");
-        menu.count = settled.empty() ? -1 : std::stoi(settled.str(1));
-        for (;;) {
-            std::smatch const line = next("menu (row [0-9]+|button|cancel) ?(.*?) ?(-?[0-9]+) (-?[0-9]+)");
-            if (line.empty())
-                return menu;
-            Place const place { line.str(3), line.str(4) };
-            std::string const kind = line.str(1);
-            if (kind == "cancel") {
-                menu.cancel = place;
-                return menu;
-            }
-            (kind == "button" ? menu.buttons : menu.rows)[line.str(2)] = place;
-        }
-    }
     // The lines from the from-th up to (not with) the to-th.
     std::vector<std::string> lines_between(std::size_t from, std::size_t to)
     {
@@ -91,8 +58,6 @@ protected:
         ADD_FAILURE() << "the screen never came to rest";
         return last;
     }
-
-    std::size_t m_read = 0;
 };
 
 TEST_F(MenuProgramTest, TheMenuOpensChangesInPlaceOpensASubmenuAndCloses)

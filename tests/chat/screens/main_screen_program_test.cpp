@@ -1,0 +1,156 @@
+// The main screen end to end: the chat test host on an installed phone, driven by the `device`
+// tool's pen, and checked by the phone's messages, registry and launched documents.
+#include "support/test_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The rows of the default skin at 480 x 640: 92 pixels high under the 48-pixel title bar.
+constexpr int first_row_y = 94;
+
+class MainScreenProgramTest : public test::DeviceTest {
+protected:
+    MainScreenProgramTest()
+    {
+        events = device.root() + "/events.txt";
+        EXPECT_EQ(tool({ "install", "--from", PARVELA_INSTALL_DIR }), 0);
+        std::filesystem::create_symlink(
+            PARVELA_CHAT_TEST_APP, device.host(u"\\Program Files\\Quor\\Parvela\\ChatTest.exe"));
+    }
+    ~MainScreenProgramTest() override
+    {
+        if (host) {
+            tool({ "close" });
+            host->wait();
+        }
+    }
+    int tool(std::vector<std::string> const& args, std::string* out = nullptr)
+    {
+        std::string ignored;
+        return test::run_tool(device.root(), args, out ? out : &ignored);
+    }
+    std::string tool_out(std::vector<std::string> const& args)
+    {
+        std::string out;
+        EXPECT_EQ(tool(args, &out), 0) << args.front();
+        return out;
+    }
+    void launch()
+    {
+        host = std::make_unique<test::ToolProcess>(device.root(),
+            std::vector<std::string> { test::device_tool(), "launch", "\"\\Program Files\\Quor\\Parvela\\ChatTest.exe\"" },
+            std::vector<std::string> { "CHAT_TEST_EVENTS=" + events });
+        ASSERT_TRUE(test::wait_for_line(events, "ready"));
+        settle();
+    }
+    void settle() { EXPECT_EQ(tool({ "settle" }), 0); }
+    void tap(int x, int y)
+    {
+        EXPECT_EQ(tool({ "tap", std::to_string(x), std::to_string(y) }), 0);
+        settle();
+    }
+    // The inbox lines of `device messages` that hold the text.
+    std::vector<std::string> inbox_lines_with(std::string const& text)
+    {
+        std::istringstream lines(tool_out({ "messages", "--folder", "inbox" }));
+        std::vector<std::string> found;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(text) != std::string::npos)
+                found.push_back(line);
+        }
+        return found;
+    }
+    void screenshot(std::string const& name)
+    {
+        std::string const path = device.root() + "/" + name + ".png";
+        EXPECT_EQ(tool({ "screenshot", path }), 0);
+        if (char const* keep = std::getenv("CHAT_TEST_KEEP_SCREENSHOTS"))
+            std::filesystem::copy_file(path, std::string(keep) + "/" + name + ".png",
+                std::filesystem::copy_options::overwrite_existing);
+    }
+
+    std::string events;
+    std::unique_ptr<test::ToolProcess> host;
+};
+
+TEST_F(MainScreenProgramTest, ADeliveryComesOnTopAndTappingItMarksItsChatRead)
+{
+    EXPECT_EQ(tool({ "deliver", "--from", "+79001112233", "--text", "from Anna", "--time", "1700000000000" }), 0);
+    EXPECT_EQ(tool({ "deliver", "--from", "+79004445566", "--text", "from Boris", "--time", "1700000100000" }), 0);
+    launch();
+    screenshot("main-1-list");
+    // Anna's chat was below Boris's; her new message brings it to the top.
+    EXPECT_EQ(tool({ "deliver", "--from", "+79001112233", "--text", "Anna again" }), 0);
+    ASSERT_TRUE(test::wait_for_line(events, "updated"));
+    settle();
+    screenshot("main-2-delivered");
+    tap(240, first_row_y);
+    for (std::string const text : { "from Anna", "Anna again" }) {
+        auto const lines = inbox_lines_with(text);
+        ASSERT_EQ(lines.size(), 1u) << text;
+        EXPECT_EQ(lines.front().find("unread"), std::string::npos) << lines.front();
+    }
+    auto const boris = inbox_lines_with("from Boris");
+    ASSERT_EQ(boris.size(), 1u);
+    EXPECT_NE(boris.front().find("unread"), std::string::npos) << "another chat was marked read";
+    EXPECT_EQ(tool_out({ "reg", "get", "HKEY_CURRENT_USER\\Software\\Quor\\Parvela", "Unread" }), "1\n");
+}
+
+TEST_F(MainScreenProgramTest, HelpOpensTheHelpPageAndTemplatesOpenFromTheMenu)
+{
+    EXPECT_EQ(tool({ "reg", "set", "HKEY_CURRENT_USER\\Software\\Quor\\Parvela", "Templates", "Mine//Second" }), 0);
+    launch();
+    tap(400, 610); // Menu
+    screenshot("main-3-menu");
+    tap(240, 328); // Templates
+    screenshot("main-4-templates");
+    tap(240, 82); // the first template, the user's own: Delete, Send, Cancel
+    screenshot("main-5-template-menu");
+    tap(240, 248); // Delete, the menu's first item
+    EXPECT_EQ(tool_out({ "reg", "get", "HKEY_CURRENT_USER\\Software\\Quor\\Parvela", "Templates" }), "/Second\n");
+    tap(414, 24); // Close
+    tap(400, 610); // Menu
+    tap(188, 190); // Help, in the row of four buttons
+    EXPECT_NE(tool_out({ "launched" }).find("parvela.htm"), std::string::npos) << tool_out({ "launched" });
+}
+
+TEST_F(MainScreenProgramTest, BackupRestoreARussianRebindAndExit)
+{
+    EXPECT_EQ(tool({ "deliver", "--from", "+79001112233", "--text", "kept", "--time", "1700000000000" }), 0);
+    launch();
+    tap(400, 610); // Menu
+    tap(240, 388); // Options
+    tap(240, 218); // Backup
+    screenshot("main-6-backup");
+    EXPECT_TRUE(std::filesystem::exists(device.host(u"\\My Documents\\Parvela backup.html")));
+    tap(240, 386); // OK
+    EXPECT_EQ(tool({ "deliver", "--from", "+79004445566", "--text", "after the backup" }), 0);
+    ASSERT_TRUE(test::wait_for_line(events, "updated"));
+    tap(400, 610); // Menu
+    tap(240, 388); // Options, now with Restore under Backup
+    tap(240, 248); // Restore
+    EXPECT_EQ(inbox_lines_with("kept").size(), 1u);
+    EXPECT_TRUE(inbox_lines_with("after the backup").empty()) << "the restore kept a message the backup lacks";
+    tap(400, 610); // Menu
+    tap(240, 388); // Options
+    tap(240, 308); // Language
+    tap(240, 308); // russian
+    screenshot("main-7-russian");
+    EXPECT_EQ(tool_out({ "reg", "get", "HKEY_CURRENT_USER\\Software\\Quor\\Parvela", "Language" }), "russian\n");
+    tap(400, 610); // Menu
+    screenshot("main-8-russian-menu");
+    EXPECT_EQ(tool({ "tap", "395", "190" }), 0); // Exit
+    EXPECT_TRUE(test::wait_for_line(events, "quit"));
+    host->wait();
+    host.reset();
+}
+
+} // namespace
