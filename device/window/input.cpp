@@ -155,27 +155,16 @@ bool device::send_char(HWND window, char16_t character)
     return PostMessageW(window, device::detail::device_input_message, device::detail::input_char, LPARAM(character)) != FALSE;
 }
 
-namespace {
-
-// The top-level window a window belongs to: a child (the native edit box presents its own
-// frames) is never the program's main window.
-HWND top_level_of(HWND window)
-{
-    while (HWND parent = GetParent(window))
-        window = parent;
-    return window;
-}
-
-} // namespace
-
 HWND device::main_window()
 {
     HWND presenter = nullptr;
     device::detail::read_screen(&presenter);
+    // The screen records the top-level window of whatever painted last (a native edit box paints
+    // its own frames), so this is the program's main window.
     if (presenter && IsWindow(presenter))
-        return top_level_of(presenter);
+        return presenter;
     if (HWND foreground = GetForegroundWindow())
-        return top_level_of(foreground);
+        return foreground;
     HWND newest = nullptr;
     for (auto const& entry : device::detail::directory_list()) {
         if (!entry.parent && (entry.style & WS_VISIBLE) && entry.class_name != u"menu_worker")

@@ -72,7 +72,7 @@ inline void tell_menu_rows(FormPopupMenu const& menu, Say const& say)
 class SettlingMenu : public FormPopupMenu {
 public:
     SettlingMenu(PropertiesImpl& properties, MenuListener& listener, std::function<void()> settled,
-        std::function<void(double)> rested)
+        std::function<void(double)> rested = {})
         : FormPopupMenu(this, properties, &listener, u"Menu", u"MenuElement")
         , m_settled(std::move(settled))
         , m_rested(std::move(rested))
@@ -88,7 +88,7 @@ public:
             m_settled();
         m_moving = moving;
         bool const gliding = vlist()->highlight_velocity() != 0.0;
-        if (m_gliding && !gliding)
+        if (m_gliding && !gliding && m_rested)
             m_rested(vlist()->highlight_position());
         m_gliding = gliding;
     }
