@@ -190,8 +190,9 @@ TEST_F(FormMainListTest, EventsChangeTheList)
     EXPECT_EQ(row_of(1)->title()->text(), u"Anna");
     // A message that left the store leaves its row: the chat, now empty, shows no body.
     for (auto const& sms : listed("inbox")) {
-        if (sms.body == u"b")
+        if (sms.body == u"b") {
             ASSERT_EQ(test::run_tool(device.root(), { "delete", device::entry_id_text(sms.entry_id) }), 0);
+        }
     }
     ASSERT_EQ(body_of(*row_of(0)), u"b");
     store->update_chats(true, false);
