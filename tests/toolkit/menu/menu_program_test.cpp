@@ -41,16 +41,22 @@ protected:
         return std::vector<std::string>(lines.begin() + std::ptrdiff_t(std::min(from, to)), lines.begin() + std::ptrdiff_t(to));
     }
 
-    // The phone's screen (read from this process: it is the phone's) once a newer frame shows the
-    // same pixels: the rows' last animations have ended.
+    // The phone's screen (read from this process: it is the phone's) once the rows' last animations
+    // have ended: a newer frame shows the same pixels, or no newer frame comes for half a second
+    // (the program presents only what changes).
     static device::ScreenFrame still_frame()
     {
         device::ScreenFrame last = device::last_presented_frame();
-        for (int i = 0; i < 1000; ++i) {
+        int quiet = 0;
+        for (int i = 0; i < 3000; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             device::ScreenFrame next = device::last_presented_frame();
-            if (next.serial == last.serial)
+            if (next.serial == last.serial) {
+                if (++quiet == 50 && !last.pixels.empty())
+                    return last;
                 continue;
+            }
+            quiet = 0;
             if (next.pixels == last.pixels)
                 return next;
             last = std::move(next);
