@@ -10,6 +10,7 @@
 #include <device/process.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
@@ -95,6 +96,12 @@ std::shared_ptr<ProcessObject> spawn(const ResolvedPath& program, std::u16string
         std::string_view entry(*e);
         if (entry.rfind("DEVICE_ROOT=", 0) != 0 && entry.rfind("DEVICE_MODULE=", 0) != 0)
             env.emplace_back(entry);
+    }
+    // A program the device starts shows the screen where device.conf says, unless told otherwise.
+    if (!std::getenv("DEVICE_PRESENTER")) {
+        auto presenter = config_text(*config_snapshot(), "presenter", "");
+        if (!presenter.empty())
+            env.push_back("DEVICE_PRESENTER=" + presenter);
     }
     env.push_back("DEVICE_ROOT=" + current_root());
     env.push_back("DEVICE_MODULE=" + to_utf8(device_path_of(program.components)));

@@ -116,10 +116,31 @@ std::u16string program_of(std::u16string const& line)
     ::_exit(0);
 }
 
-int launch(Args const& args)
+// Waits for the end of a program the watcher started and prints its exit code.
+int wait_for_end(int pid)
 {
+    for (;;) {
+        // The watcher writes the code before it removes its mark, so looked at in this order a
+        // mark gone with no code means there is none to read.
+        bool marked = ::access(watch_marker_path(pid).c_str(), F_OK) == 0;
+        if (auto code = take_exit_code(pid)) {
+            std::printf("exit code %d\n", *code);
+            return 0;
+        }
+        if (!marked)
+            return failure("the program (process " + std::to_string(pid) + ") ended, but its exit code was lost");
+        Sleep(20);
+    }
+}
+
+int launch(Args const& given)
+{
+    Args args = given;
+    bool wait = !args.empty() && args[0] == "--wait";
+    if (wait)
+        args.erase(args.begin());
     if (args.empty())
-        return usage_error("launch COMMAND-LINE (a device program and its parameters)");
+        return usage_error("launch [--wait] COMMAND-LINE (a device program and its parameters)");
     // One argument is a whole command line; several are its words.
     auto line = detail::to_utf16(args.size() == 1 ? args[0] : command_line_of(args));
     auto program = program_of(line);
@@ -147,7 +168,10 @@ int launch(Args const& args)
     ::close(report[0]);
     if (said.rfind("started ", 0) == 0) {
         std::printf("%s\n", said.c_str());
-        return 0;
+        if (!wait)
+            return 0;
+        std::fflush(stdout);
+        return wait_for_end(std::atoi(said.c_str() + 8));
     }
     if (said == "recorded") {
         std::printf("recorded in launched.log\n");
@@ -159,8 +183,9 @@ int launch(Args const& args)
 }
 
 Verb const g_launch("launch",
-    "COMMAND-LINE  starts a program of the phone as the shell would: a file of the phone, or one of the phone's own "
-    "programs (iexplore.exe, cprog.exe, ...: recorded in launched.log)",
+    "[--wait] COMMAND-LINE  starts a program of the phone as the shell would: a file of the phone, or one of the "
+    "phone's own programs (iexplore.exe, cprog.exe, ...: recorded in launched.log); --wait waits for its end and "
+    "prints its exit code",
     launch);
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "directory.h"
 #include "remote.h"
 
+#include "../display/screen.h"
+
 #include "../core/state.h"
 
 #include <device/time.h>
@@ -43,8 +45,10 @@ Fetch fetch_locked(ThreadQueue& queue, MSG& msg, HWND filter, UINT first, UINT l
     for (auto it = posted.begin(); it != posted.end(); ++it) {
         if (window_matches(it->hwnd, filter) && in_range(it->message, first, last)) {
             msg = *it;
-            if (remove)
+            if (remove) {
                 posted.erase(it);
+                note_posted_activation_locked(queue, msg);
+            }
             return Fetch::message;
         }
     }
@@ -106,6 +110,15 @@ int take_message(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool
         Fetch fetched = fetch_locked(*queue, found, filter, first, last, remove, timeout_ms);
         if (fetched != Fetch::none) {
             *msg = found;
+            if (remove && found.message == WM_ACTIVATE && found.hwnd) {
+                held.unlock();
+                publish(found.hwnd);
+                // Sent away by the Home key: nothing is in front, and whatever this program
+                // presented since then gives way to the desktop again.
+                if (LOWORD(found.wParam) == WA_INACTIVE && !GetForegroundWindow())
+                    device::detail::show_desktop();
+                held.lock();
+            }
             if (remove)
                 t_message_time = found.time;
             quit = fetched == Fetch::quit;
