@@ -10,6 +10,7 @@ std::vector<ScreenRequirement> const program_screens {
     { "MenuElement", { { "#text", "text" } } },
     { "MenuElementRed", { { "#text", "text" } } },
     { "MenuElement4Buttons", { { "About", "button" }, { "Help", "button" }, { "Minimize", "button" }, { "Exit", "button" } } },
+    { "FormAlert", { { "title", "text" }, { "body", "richtext" }, { "btnView", "button" }, { "btnCancel", "button" } } },
 };
 
 // The splash skin holds the splash screen alone.
