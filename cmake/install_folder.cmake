@@ -79,3 +79,16 @@ foreach(language english:--eight-bit russian:--utf16)
   list(APPEND PARVELA_LANGUAGE_OUTPUTS ${PARVELA_INSTALL_DIR}/${language_name}.lng)
 endforeach()
 parvela_install_outputs(languages ${PARVELA_LANGUAGE_OUTPUTS})
+
+# The help pages, "%app_path%/help/" + the language's Help_link, copied from help/.
+set(PARVELA_HELP_OUTPUTS)
+foreach(page parvela.htm parvela_ru.htm)
+  add_custom_command(
+    OUTPUT ${PARVELA_INSTALL_DIR}/help/${page}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/help/${page} ${PARVELA_INSTALL_DIR}/help/${page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/help/${page}
+    COMMENT "Copying the help page ${page}"
+    VERBATIM)
+  list(APPEND PARVELA_HELP_OUTPUTS ${PARVELA_INSTALL_DIR}/help/${page})
+endforeach()
+parvela_install_outputs(help ${PARVELA_HELP_OUTPUTS})

@@ -23,6 +23,20 @@ The default skin's controls, at base density:
   check.png        16 x 16: the tick of a checked menu item
   about.png, help.png, minimize.png, exit.png  20 x 20 icons of the menu's four-button row: an
                    "i" and a "?" in a ring, a chevron down in a ring, the power sign
+  sms_inbox.png, sms_sent.png, sms_draft.png, sms_outbox.png  16 x 16 folder icons of a message
+                   row: an envelope, a tick, a pencil, a clock (the outbox in the accent)
+  new.png, menu.png  20 x 20 icons of the main screen's buttons: a plus in a ring (a new
+                   message) and three bars (the menu)
+  chat_read.png, chat_unread.png  20 x 20 speech bubbles of the chat list's rows, grey for a chat
+                   read and in the accent for one with unread messages, sharing chat_mask.png
+  quor.png         64 x 24: the maker's wordmark "quor" in round strokes (About's logo button)
+  box_empty.png, box_ticked.png  18 x 18: the contact picker's check box, empty (grey outline)
+                   and ticked (a white tick on the accent)
+  own_mark.png     18 x 18: the mark of the open chat's own number, a ring around a dot
+  add.png, write.png  24 x 24: the picker's add button ("+") and write button (a pencil), white
+                   on an accent disc
+  close.png        24 x 24: a white cross for the title bar's close button
+  hint.png         72 x 72: the rounded square behind the ruler's large letter
   NAME_mask.png    the coverage of each rounded shape in its blue channel (0 outside, 255 inside):
                    the picture itself is opaque everywhere and the mask gives its smooth edge
                    (for the card, the shadow's share too).
@@ -276,6 +290,97 @@ def draw_menu(folder):
         (folder / (name + "_mask.png")).write_bytes(png(20, 20, mask_of(shape)))
 
 
+ICON_GREY = (0x8A, 0x91, 0x9B)
+
+
+def message_icons():
+    """The folder icons of a message row, as shapes on a 16 x 16 grid."""
+    envelope = union(stroke([(2, 4), (14, 4), (14, 12), (2, 12), (2, 4)], 1.4), stroke([(2.4, 4.6), (8, 8.8), (13.6, 4.6)], 1.4))
+    tick = stroke([(2.8, 8.4), (6.2, 11.8), (13.2, 4.2)], 2.0)
+    pencil = union(stroke([(4.6, 11.4), (12, 4)], 3.0), stroke([(2.2, 13.8), (4.2, 11.8)], 1.6))
+    clock = union(ring(8, 8, 6, 1.4), stroke([(8, 4.6), (8, 8), (10.6, 9.6)], 1.4))
+    return {"sms_inbox": envelope, "sms_sent": tick, "sms_draft": pencil, "sms_outbox": clock}
+
+
+def draw_message_icons(folder):
+    for name, shape in message_icons().items():
+        (folder / (name + ".png")).write_bytes(png(16, 16, solid(ACCENT if name == "sms_outbox" else ICON_GREY)))
+        (folder / (name + "_mask.png")).write_bytes(png(16, 16, mask_of(shape)))
+def main_icons():
+    return {
+        "new": union(ring(10, 10, 8.4, 1.6), stroke([(10, 5.4), (10, 14.6)], 2.0), stroke([(5.4, 10), (14.6, 10)], 2.0)),
+        "menu": union(stroke([(4, 5.5), (16, 5.5)], 2.2), stroke([(4, 10), (16, 10)], 2.2), stroke([(4, 14.5), (16, 14.5)], 2.2)),
+    }
+
+
+def chat_bubble():
+    body = lambda px, py: in_round_rect(px, py, 1.5, 2.5, 18.5, 14.5, 5)
+    # The tail: the triangle under the bubble's lower left, pointing down and left.
+    def tail(px, py):
+        return 13 <= py <= 18.5 and 4.0 - 0.1 * (py - 13) <= px <= 10.5 - 1.18 * (py - 13)
+    return union(body, tail)
+
+
+def draw_main(folder):
+    for name, shape in main_icons().items():
+        (folder / (name + ".png")).write_bytes(png(20, 20, solid(ACCENT)))
+        (folder / (name + "_mask.png")).write_bytes(png(20, 20, mask_of(shape)))
+    (folder / "chat_read.png").write_bytes(png(20, 20, solid(MID_GREY)))
+    (folder / "chat_unread.png").write_bytes(png(20, 20, solid(ACCENT)))
+    (folder / "chat_mask.png").write_bytes(png(20, 20, mask_of(chat_bubble())))
+def quor_wordmark():
+    """The word "quor" in lower case: four letters of round strokes on an x-height of 11 pixels,
+    the q's tail going down to the picture's foot."""
+    width = 2.2
+    return union(
+        ring(8.5, 11.5, 5.0, width), stroke([(13.5, 7.0), (13.5, 22.0)], width),
+        arc(24.5, 11.5, 5.0, width, 90, 270), stroke([(19.5, 6.5), (19.5, 11.5)], width),
+        stroke([(29.5, 6.5), (29.5, 16.6)], width),
+        ring(40.5, 11.5, 5.0, width),
+        stroke([(51.5, 6.5), (51.5, 16.6)], width), arc(57.0, 12.0, 5.5, width, 285, 15),
+    )
+
+
+def draw_about(folder):
+    (folder / "quor.png").write_bytes(png(64, 24, solid(ACCENT)))
+    (folder / "quor_mask.png").write_bytes(png(64, 24, mask_of(quor_wordmark())))
+
+
+def blend(under, over, share):
+    return tuple(int(round(u * (1 - share) + o * share)) for u, o in zip(under, over))
+
+
+def two_tone(base, mark, colour):
+    """The base colour with the mark's coverage in another colour over it, opaque."""
+    return lambda x, y: (*blend(colour[0], colour[1], coverage(mark, x, y)), 255)
+
+
+def draw_picker(folder):
+    box = lambda px, py: in_round_rect(px, py, 1, 1, 17, 17, 4)
+    inner = lambda px, py: in_round_rect(px, py, 2.6, 2.6, 15.4, 15.4, 2.6)
+    (folder / "box_empty.png").write_bytes(png(18, 18, two_tone(box, inner, (MID_GREY, (255, 255, 255)))))
+    (folder / "box_empty_mask.png").write_bytes(png(18, 18, mask_of(box)))
+    tick = stroke([(4.6, 9.4), (7.6, 12.4), (13.4, 5.6)], 2.2)
+    (folder / "box_ticked.png").write_bytes(png(18, 18, two_tone(box, tick, (ACCENT, (255, 255, 255)))))
+    (folder / "box_ticked_mask.png").write_bytes(png(18, 18, mask_of(box)))
+    own = union(ring(9, 9, 7.2, 1.8), disc(9, 9, 3.2))
+    (folder / "own_mark.png").write_bytes(png(18, 18, solid(ACCENT)))
+    (folder / "own_mark_mask.png").write_bytes(png(18, 18, mask_of(own)))
+    round_button = disc(12, 12, 11)
+    plus = union(stroke([(12, 6.5), (12, 17.5)], 2.4), stroke([(6.5, 12), (17.5, 12)], 2.4))
+    pencil = union(stroke([(8.2, 15.8), (15.6, 8.4)], 3.2), stroke([(16.4, 7.6), (17.2, 6.8)], 3.2),
+                   lambda px, py: px >= 6 and py <= 18 and (px - 6) + (18 - py) <= 3.6 and py - px >= 9.4)
+    for name, mark in (("add", plus), ("write", pencil)):
+        (folder / (name + ".png")).write_bytes(png(24, 24, two_tone(round_button, mark, (ACCENT, (255, 255, 255)))))
+        (folder / (name + "_mask.png")).write_bytes(png(24, 24, mask_of(round_button)))
+    cross = union(stroke([(7, 7), (17, 17)], 2.2), stroke([(17, 7), (7, 17)], 2.2))
+    (folder / "close.png").write_bytes(png(24, 24, solid((255, 255, 255))))
+    (folder / "close_mask.png").write_bytes(png(24, 24, mask_of(cross)))
+    square = lambda px, py: in_round_rect(px, py, 0, 0, 72, 72, 14)
+    (folder / "hint.png").write_bytes(png(72, 72, solid(darker(ACCENT, 0.2))))
+    (folder / "hint_mask.png").write_bytes(png(72, 72, mask_of(square)))
+
+
 def main():
     if any(arg in ("-h", "--help") for arg in sys.argv[1:]):
         sys.stdout.write(__doc__)
@@ -289,6 +394,10 @@ def main():
     (folder / "title_bar.png").write_bytes(png(4, 24, title_bar))
     draw_controls(folder)
     draw_menu(folder)
+    draw_message_icons(folder)
+    draw_main(folder)
+    draw_about(folder)
+    draw_picker(folder)
     draw_alert(folder)
 
 

@@ -98,6 +98,7 @@ PhoneList::iterator PhoneIndex::find_match(std::u16string const& key)
 
 void PhoneIndex::append(ContactPhone const& entry)
 {
+    ++m_revision;
     m_entries.push_back(entry);
     if (m_by_tail_valid)
         m_by_tail[match_tail(entry.key)].push_back(m_entries.size() - 1);
@@ -117,6 +118,7 @@ void PhoneIndex::add_phone_entry(ContactPhone const& entry)
         // The new key matches the old one, so it has the same tail: the entry keeps its bucket.
         note_flagged(*found);
         *found = entry;
+        ++m_revision;
         written = &*found;
     } else {
         append(entry);
@@ -154,6 +156,7 @@ void PhoneIndex::remove_contact(int32_t oid)
             continue;
         note_flagged(m_entries[i]);
         m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));
+        ++m_revision;
         forget_positions();
     }
 }
@@ -163,6 +166,7 @@ void PhoneIndex::clear()
     for (ContactPhone const& entry : m_entries)
         note_flagged(entry);
     m_entries.clear();
+    ++m_revision;
     forget_positions();
     m_by_tail_valid = true;
 }
@@ -202,6 +206,7 @@ void PhoneIndex::set_phone_filter(std::u16string const& key)
 void PhoneIndex::sort_phone_index(bool filtered)
 {
     forget_positions();
+    ++m_revision;
     if (filtered) {
         std::stable_sort(m_entries.begin(), m_entries.end(),
             [this](ContactPhone const& a, ContactPhone const& b) { return compare_filtered_phones(a, b, m_filter); });

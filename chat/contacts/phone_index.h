@@ -44,6 +44,9 @@ public:
     // For the contact picker, which toggles the recipients it chooses.
     void set_match(std::size_t position, bool on) { m_entries.at(position).match = on ? 1 : 0; }
     std::u16string const& filter() const { return m_filter; }
+    // Counts the changes that move or replace entries (an add, an overwrite, a removal, a sort, a
+    // clear), so a screen holding positions can tell they went stale; a match flag is no change.
+    std::uint64_t revision() const { return m_revision; }
 
     // Overwrites the first entry whose key matches (phones_match), else appends.
     void add_phone_entry(ContactPhone const& entry);
@@ -81,6 +84,7 @@ private:
     bool was_flagged(std::u16string const& key) const;
 
     PhoneList m_entries;
+    std::uint64_t m_revision { 0 };
     std::u16string m_filter;
     int m_changes { 0 };
     std::vector<std::u16string> m_flagged_keys;

@@ -51,6 +51,8 @@ std::string config_value_problem(std::string const& key, std::string const& valu
             return {};
         return "takes a whole number from " + std::to_string(range.lowest) + " to " + std::to_string(range.highest);
     }
+    if (key == "sms_transport")
+        return value == "send" || value == "hold" ? std::string() : "takes send or hold";
     if (key.rfind("card.", 0) == 0) {
         auto blank = value.find(' ');
         long long free = 0, total = 0;

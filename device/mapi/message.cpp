@@ -82,7 +82,15 @@ public:
     {
         if (detail::enter("IMessage::SubmitMessage"))
             return MAPI_E_CALL_FAILED;
-        return m_db->submit(m_id) ? S_OK : MAPI_E_NOT_FOUND;
+        // As on the phone: a message without recipients stays unsubmitted and open.
+        switch (m_db->submit(m_id)) {
+        case MessageDb::Submit::submitted:
+            return S_OK;
+        case MessageDb::Submit::no_recipients:
+            return MAPI_E_NO_RECIPIENTS;
+        default:
+            return MAPI_E_NOT_FOUND;
+        }
     }
 
 private:

@@ -484,10 +484,17 @@ std::size_t MessageDb::delete_messages(std::int64_t folder, std::vector<std::int
     return transaction.commit() ? deleted : 0;
 }
 
-bool MessageDb::submit(std::int64_t message)
+MessageDb::Submit MessageDb::submit(std::int64_t message)
 {
-    Query query(*m_connection, "UPDATE messages SET submitted = 1 WHERE id = ?1");
-    return query.bind(1, message).run() && m_connection->changes() > 0;
+    // One statement, so a recipient list replaced meanwhile by another process is seen whole.
+    Query query(*m_connection,
+        "UPDATE messages SET submitted = 1 WHERE id = ?1 AND EXISTS (SELECT 1 FROM recipients WHERE message = ?1)");
+    if (!query.bind(1, message).run())
+        return Submit::failed;
+    if (m_connection->changes() > 0)
+        return Submit::submitted;
+    Query exists(*m_connection, "SELECT 1 FROM messages WHERE id = ?1");
+    return exists.bind(1, message).step() ? Submit::no_recipients : Submit::failed;
 }
 
 bool MessageDb::move_message(std::int64_t message, std::int64_t folder, PropList const& props)

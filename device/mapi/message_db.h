@@ -99,7 +99,9 @@ public:
     bool set_recipients(std::int64_t message, std::vector<PropList> const& entries);
     // Deletes those of the ids that are messages of the folder; the number deleted.
     std::size_t delete_messages(std::int64_t folder, std::vector<std::int64_t> const& ids);
-    bool submit(std::int64_t message);
+    // Marks the message ready to be sent, only while its recipient table holds a row.
+    enum class Submit { submitted, no_recipients, failed };
+    Submit submit(std::int64_t message);
     // Moves a message to another folder, clearing its submission, and writes the properties.
     bool move_message(std::int64_t message, std::int64_t folder, PropList const& props);
     // Moves a message from the outbox to sent items and writes the properties, in one transaction,

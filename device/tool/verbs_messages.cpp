@@ -7,12 +7,14 @@
 #include "verb.h"
 #include "verb_text.h"
 
+#include "../core/process_object.h"
 #include "../core/utf.h"
 
 #include <device/control.h>
 #include <device/files.h>
 #include <device/mapi.h>
 #include <device/mapi_control.h>
+#include <device/modules.h>
 #include <device/time.h>
 
 #include <algorithm>
@@ -192,14 +194,33 @@ int messages(Args const& args)
     return 0;
 }
 
+// A start of the messaging program that sends nothing, as a line of launched.log: its own path
+// and its arguments joined by blanks.
+int record_own_start(Args const& args)
+{
+    std::string joined;
+    for (auto const& arg : args)
+        joined += (joined.empty() ? "" : " ") + arg;
+    WCHAR path[MAX_PATH] = {};
+    DWORD const length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::u16string const self = length > 0 && length < MAX_PATH ? std::u16string(path, length) : u"\\Windows\\tmail.exe";
+    if (!detail::record_launch(self, detail::to_utf16(joined)))
+        return failure("launched.log cannot be written");
+    return 0;
+}
+
 // The phone's messaging program: -RunInBKG sends the outbox in the background, with delivery
-// reports when the configuration's "sms_delivery_reports" is 1. Other starts (mailto: links)
-// open no window here and do nothing.
+// reports when the configuration's "sms_delivery_reports" is 1; with "sms_transport=hold" it only
+// records its start, and the outbox waits for `device transport`. Other starts (mailto: links)
+// open no window here: they are recorded in launched.log.
 int tmail(Args const& args)
 {
-    if (args.size() == 1 && args[0] == "-RunInBKG")
+    if (args.size() == 1 && args[0] == "-RunInBKG") {
+        if (config("sms_transport", "send") == "hold")
+            return record_own_start(args);
         return send_outbox(config("sms_delivery_reports", "0") == "1");
-    return 0;
+    }
+    return record_own_start(args);
 }
 
 Verb deliver_verb("deliver",

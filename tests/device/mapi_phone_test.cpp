@@ -3,6 +3,8 @@
 #include "mapi_fixture.h"
 
 #include <device/control.h>
+#include <device/process.h>
+#include <device/sync.h>
 #include <device/registry.h>
 
 #include <cstdlib>
@@ -238,6 +240,81 @@ TEST_F(MapiPhoneTest, TmailRunInBackgroundSendsTheOutbox)
     EXPECT_EQ(code, 0);
     EXPECT_EQ(contents(sent()), std::vector<Bytes> { submitted });
     EXPECT_EQ(contents(inbox()).size(), 1u) << "the configuration asks for delivery reports";
+}
+
+// The phone's messaging program started as a link would start it; whether it ran to its end.
+bool run_tmail(char16_t const* parameters)
+{
+    SHELLEXECUTEINFO info {};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = u"open";
+    info.lpFile = u"\\Windows\\tmail.exe";
+    info.lpParameters = parameters;
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteEx(&info) || !info.hProcess)
+        return false;
+    bool const ended = WaitForSingleObject(info.hProcess, 10000) == WAIT_OBJECT_0;
+    CloseHandle(info.hProcess);
+    return ended;
+}
+
+TEST_F(MapiPhoneTest, SubmittingWithoutRecipientsIsRefusedAndTheMessageStaysOpen)
+{
+    auto message = create(outbox(), { text_value(PR_SUBJECT, u"to nobody"), long_value(PR_MESSAGE_FLAGS, MSGFLAG_FROMME | MSGFLAG_UNSENT) });
+    EXPECT_EQ(message->SubmitMessage(0), MAPI_E_NO_RECIPIENTS);
+    EXPECT_EQ(static_cast<std::uint32_t>(MAPI_E_NO_RECIPIENTS), 0x80040607u);
+
+    // An empty list replaces the list: still nobody.
+    ADRLIST* list = nullptr;
+    ASSERT_EQ(MAPIAllocateBuffer(static_cast<ULONG>(CbNewADRLIST(1)), reinterpret_cast<void**>(&list)), S_OK);
+    list->cEntries = 0;
+    EXPECT_EQ(message->ModifyRecipients(MODRECIP_ADD, list), S_OK);
+    EXPECT_EQ(message->SubmitMessage(0), MAPI_E_NO_RECIPIENTS);
+    auto stored = device::list_sms("outbox");
+    ASSERT_TRUE(stored && stored->size() == 1u);
+    EXPECT_FALSE(stored->front().submitted);
+    tool_lines({ "transport" });
+    EXPECT_TRUE(contents(sent()).empty()) << "nothing was sent";
+
+    // The message is still open: given a recipient, it goes.
+    SPropValue recipient[] = { text_value(PR_DISPLAY_NAME, u"Bo"), text_value(PR_EMAIL_ADDRESS, u"+1") };
+    list->cEntries = 1;
+    list->aEntries[0] = ADRENTRY { 0, 2, recipient };
+    EXPECT_EQ(message->ModifyRecipients(MODRECIP_ADD, list), S_OK);
+    MAPIFreeBuffer(list);
+    EXPECT_EQ(message->SubmitMessage(0), S_OK);
+    tool_lines({ "transport" });
+    EXPECT_EQ(contents(sent()).size(), 1u);
+}
+
+TEST_F(MapiPhoneTest, TmailStartedWithALinkRecordsItAndSendsNothing)
+{
+    ASSERT_EQ(test::run_tool(device.root(), { "init", "--root", device.root() }), 0);
+    auto submitted = queue(u"+1", false);
+    EXPECT_TRUE(run_tmail(u"mailto:anna@example.com"));
+    EXPECT_EQ(device::launched_log(), "\\\\Windows\\\\tmail.exe\tmailto:anna@example.com\n");
+    EXPECT_EQ(contents(outbox()), std::vector<Bytes> { submitted });
+    EXPECT_TRUE(contents(sent()).empty());
+}
+
+TEST_F(MapiPhoneTest, HeldTransportRecordsItsStartAndLeavesTheOutboxToTheTransportVerb)
+{
+    ASSERT_EQ(test::run_tool(device.root(), { "init", "--root", device.root() }), 0);
+    auto submitted = queue(u"+1", false);
+    device::set_config("sms_transport", "hold");
+    EXPECT_TRUE(run_tmail(u"-RunInBKG"));
+    EXPECT_EQ(device::launched_log(), "\\\\Windows\\\\tmail.exe\t-RunInBKG\n");
+    EXPECT_EQ(contents(outbox()), std::vector<Bytes> { submitted }) << "held";
+
+    tool_lines({ "transport" });
+    EXPECT_EQ(contents(sent()), std::vector<Bytes> { submitted });
+    EXPECT_TRUE(contents(outbox()).empty());
+
+    device::set_config("sms_transport", "send");
+    auto second = queue(u"+2", false);
+    EXPECT_TRUE(run_tmail(u"-RunInBKG"));
+    EXPECT_EQ(contents(sent()).size(), 2u) << "sent again once the hold is lifted";
 }
 
 TEST_F(MapiPhoneTest, TheUnreadCountFollowsTheInbox)

@@ -134,6 +134,7 @@ TEST_F(Tool, AConfigurationValueOutOfRangeIsNamedWithItsLineAndRefused)
         { "time_zone_mode=3", "time_zone_mode=3 takes a whole number from 0 to 2" },
         { "main_free=-1", "main_free=-1 takes a whole number from 0 to" },
         { "sms_delivery_reports=yes", "sms_delivery_reports=yes takes a whole number from 0 to 1" },
+        { "sms_transport=later", "sms_transport=later takes send or hold" },
         { "card.Storage Card=1000", "card.Storage Card=1000 takes the card's free and total bytes" },
         { "card.Storage Card=2000 1000", "card.Storage Card=2000 1000 takes the card's free and total bytes" },
     };

@@ -347,7 +347,12 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
       <node name="MenuElement"><text id="#text"/></node>
       <node name="MenuElementRed"><node><text id="#text"/></node></node>
       <node name="MenuElement4Buttons"><htable><button id="About"/><button id="Help"/><button id="Minimize"/>
-        <button id="Exit"/></htable></node>)";
+        <button id="Exit"/></htable></node>
+      <node name="FormContacts"><text id="title"/><vlist id="list"/><node><edit id="edit"/><button id="btnAdd"/>
+        <button id="btnWrite"/></node><button id="btnClose"/><node id="hint"/><vtable id="ruler_table"/>
+        <button id="ruler_button"/></node>
+      <node name="ContactItem"><richtext id="title"/><richtext id="number"/><image id="active"/><image id="checkbox"/>
+        <image id="checkbox_place"/></node>)";
     write_solid_png("x.png", 4, 4);
     EXPECT_EQ(compile("<skin><picture file=\"x.png\"/>" + menus + "</skin>", "test", "program"), "");
     struct Case {
@@ -361,6 +366,9 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
         { "<vlist id=\"vlist\"", "<node id=\"vlist\"", "Menu needs a child vlist with id vlist" },
         { "<node><text id=\"#text\"/></node>", "", "MenuElementRed needs a child text with id #text" },
         { "<button id=\"Exit\"/>", "", "MenuElement4Buttons needs a child button with id Exit" },
+        { "<vtable id=\"ruler_table\"/>", "", "FormContacts needs a child vtable with id ruler_table" },
+        { "<button id=\"ruler_button\"/>", "", "FormContacts needs a child button with id ruler_button" },
+        { "<image id=\"checkbox_place\"/>", "", "ContactItem needs a child image with id checkbox_place" },
     };
     for (Case const& c : cases) {
         std::string changed = menus;

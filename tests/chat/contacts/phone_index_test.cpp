@@ -266,4 +266,33 @@ TEST(PhoneIndexFlags, ARewrittenNumberKeepsTheRecipient)
     EXPECT_TRUE(index.matched_phones().empty());
 }
 
+TEST(PhoneIndexRevision, CountsEveryChangeThatMovesOrReplacesEntriesAndNoFlag)
+{
+    PhoneIndex index;
+    std::uint64_t last = index.revision();
+    auto changed = [&](char const* what) {
+        EXPECT_NE(index.revision(), last) << what;
+        last = index.revision();
+    };
+    index.add_phone_entry(entry(u"Anna", u"+79120000001", 1));
+    changed("an add");
+    index.add_phone_entry(entry(u"Anna B", u"89120000001", 1));
+    changed("an overwrite");
+    index.find_or_add_phone(ContactPhone(u"+79120000002"));
+    changed("a typed number added");
+    index.find_or_add_phone(ContactPhone(u"89120000002"));
+    EXPECT_EQ(index.revision(), last) << "a number found";
+    index.set_match(0, true);
+    index.set_match(0, false);
+    EXPECT_EQ(index.revision(), last) << "a flag";
+    index.sort_phone_index(false);
+    changed("a sort");
+    index.remove_contact(2);
+    EXPECT_EQ(index.revision(), last) << "no entry of that contact";
+    index.remove_contact(1);
+    changed("a removal");
+    index.clear();
+    changed("a clear");
+}
+
 } // namespace

@@ -1,0 +1,1 @@
+parvela_fuzz_target(sms_counter chat foundation device_core)
