@@ -352,7 +352,22 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
         <button id="btnWrite"/></node><button id="btnClose"/><node id="hint"/><vtable id="ruler_table"/>
         <button id="ruler_button"/></node>
       <node name="ContactItem"><richtext id="title"/><richtext id="number"/><image id="active"/><image id="checkbox"/>
-        <image id="checkbox_place"/></node>)";
+        <image id="checkbox_place"/></node>
+      <node name="SMSItem"><richtext id="body"/><text id="day"/><node id="day_node"/><text id="time"/>
+        <multinode id="icon"/></node>
+      <node name="SMSItemOut"><richtext id="body"/><text id="day"/><node id="day_node"/><text id="time"/>
+        <multinode id="icon"/></node>
+      <node name="FormLink"><button id="btnInstall"/><button id="btnAbout"/></node>
+      <node name="FormMain"><button id="btnNew"/><button id="btnMenu"/><vlist id="list"/></node>
+      <node name="ChatItem"><text id="title"/><text id="type"/><text id="unread"/><text id="day"/>
+        <richtext id="body"/><multinode id="icon"/></node>
+      <node name="FormTemplates"><button id="btnClose"/><button id="btnAdd"/><vlist id="list"/><edit id="edit"/></node>
+      <node name="TemplateItem"><richtext id="text"/></node>
+      <node name="About"><node id="about_panel"/><vlist id="list"/><button id="back"/></node>
+      <node name="AboutElementTop"><text id="app"/><text id="version"/><text id="portal"/><button id="btn_portal"/>
+        <button id="quor"/></node>
+      <node name="FormAlert"><node><text id="title"/><richtext id="body"/></node><button id="btnView"/>
+        <button id="btnCancel"/></node>)";
     write_solid_png("x.png", 4, 4);
     EXPECT_EQ(compile("<skin><picture file=\"x.png\"/>" + menus + "</skin>", "test", "program"), "");
     struct Case {
@@ -369,6 +384,8 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
         { "<vtable id=\"ruler_table\"/>", "", "FormContacts needs a child vtable with id ruler_table" },
         { "<button id=\"ruler_button\"/>", "", "FormContacts needs a child button with id ruler_button" },
         { "<image id=\"checkbox_place\"/>", "", "ContactItem needs a child image with id checkbox_place" },
+        { "<richtext id=\"body\"/></node><button id=\"btnView\"/>", "</node><button id=\"btnView\"/>",
+            "FormAlert needs a child richtext with id body" },
     };
     for (Case const& c : cases) {
         std::string changed = menus;
