@@ -60,7 +60,8 @@ Fetch fetch_locked(ThreadQueue& queue, MSG& msg, HWND filter, UINT first, UINT l
     }
     if (in_range(WM_PAINT, first, last)) {
         for (auto const& [value, window] : window_state().windows) {
-            if (!window->destroyed && window->invalid && window->thread_id == queue.thread_id
+            // A hidden (or minimised) window is not painted until it shows again.
+            if (!window->destroyed && window->invalid && (window->style & WS_VISIBLE) && window->thread_id == queue.thread_id
                 && window_matches(window->handle, filter)) {
                 msg = MSG { window->handle, WM_PAINT, 0, 0, GetTickCount(), {} };
                 return Fetch::message;

@@ -140,6 +140,21 @@ TEST_F(DesktopTest, AMinimisedProgramLeavesTheDesktopForItsCapture)
     ASSERT_TRUE(shows_desktop());
 }
 
+TEST_F(DesktopTest, AHiddenWindowIsNotPaintedUntilItShowsAgain)
+{
+    HWND window = CreateWindowExW(0, class_name.c_str(), u"shown", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+        nullptr, nullptr, nullptr);
+    windows.push_back(window);
+    pump();
+    ShowWindow(window, SW_MINIMIZE);
+    InvalidateRect(window, nullptr, FALSE);
+    auto taken = pump();
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), UINT(WM_PAINT)), 0);
+    ShowWindow(window, SW_SHOW);
+    taken = pump();
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), UINT(WM_PAINT)), 1);
+}
+
 TEST_F(DesktopTest, FixedFontsAndAFrozenWallClockComeFromTheConfiguration)
 {
     device::set_config("clock", "1700000000123");
