@@ -77,8 +77,9 @@ std::u16string program_of(std::u16string const& line)
 
 // Started from a watcher process of its own, which outlives this tool: it waits for the program
 // and writes its exit code where `device close` finds it. The first line through `report` is
-// "started PID", "recorded" or "failed ERROR".
-[[noreturn]] void watch(std::u16string const& line, int report)
+// "started PID", "recorded" or "failed ERROR"; with `tell_end` a second one, "exit CODE", follows
+// when the program ends.
+[[noreturn]] void watch(std::u16string const& line, int report, bool tell_end)
 {
     ::setsid();
     // Nothing of the starter's stays open here (a pipe its caller reads to the end), but
@@ -103,7 +104,8 @@ std::u16string program_of(std::u16string const& line)
         std::ofstream(watch_marker_path(pid)) << "watched\n";
     said += "\n";
     (void)!::write(report, said.data(), said.size());
-    ::close(report);
+    if (!tell_end || !pid)
+        ::close(report);
     if (!pid)
         ::_exit(0);
     WaitForSingleObject(info.hProcess, INFINITE);
@@ -113,24 +115,12 @@ std::u16string program_of(std::u16string const& line)
     std::ofstream(path + ".new") << code << "\n";
     std::rename((path + ".new").c_str(), path.c_str());
     std::remove(watch_marker_path(pid).c_str());
-    ::_exit(0);
-}
-
-// Waits for the end of a program the watcher started and prints its exit code.
-int wait_for_end(int pid)
-{
-    for (;;) {
-        // The watcher writes the code before it removes its mark, so looked at in this order a
-        // mark gone with no code means there is none to read.
-        bool marked = ::access(watch_marker_path(pid).c_str(), F_OK) == 0;
-        if (auto code = take_exit_code(pid)) {
-            std::printf("exit code %d\n", *code);
-            return 0;
-        }
-        if (!marked)
-            return failure("the program (process " + std::to_string(pid) + ") ended, but its exit code was lost");
-        Sleep(20);
+    if (tell_end) {
+        std::string const end = "exit " + std::to_string(code) + "\n";
+        (void)!::write(report, end.data(), end.size());
+        ::close(report);
     }
+    ::_exit(0);
 }
 
 int launch(Args const& given)
@@ -158,21 +148,31 @@ int launch(Args const& given)
         return failure(std::string("cannot start ") + detail::to_utf8(line) + ": " + std::strerror(errno));
     if (watcher == 0) {
         ::close(report[0]);
-        watch(line, report[1]);
+        watch(line, report[1], wait);
     }
     ::close(report[1]);
-    std::string said;
-    char c = 0;
-    while (::read(report[0], &c, 1) == 1 && c != '\n')
-        said += c;
-    ::close(report[0]);
+    auto read_line = [&] {
+        std::string text;
+        char c = 0;
+        while (::read(report[0], &c, 1) == 1 && c != '\n')
+            text += c;
+        return text;
+    };
+    std::string said = read_line();
     if (said.rfind("started ", 0) == 0) {
         std::printf("%s\n", said.c_str());
-        if (!wait)
-            return 0;
         std::fflush(stdout);
-        return wait_for_end(std::atoi(said.c_str() + 8));
+        if (!wait)
+            return ::close(report[0]), 0;
+        // The watcher tells the end itself, so `device close` may take the code meanwhile.
+        std::string const end = read_line();
+        ::close(report[0]);
+        if (end.rfind("exit ", 0) != 0)
+            return failure("the watcher of process " + said.substr(8) + " ended before the program");
+        std::printf("exit code %s\n", end.substr(5).c_str());
+        return 0;
     }
+    ::close(report[0]);
     if (said == "recorded") {
         std::printf("recorded in launched.log\n");
         return 0;

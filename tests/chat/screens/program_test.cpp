@@ -1,0 +1,189 @@
+// The installed Parvela.exe on a phone of its own, driven through the device tool as a user and
+// the system drive it: the start with its timing lines, hand-overs, first commands and their
+// letter-case variants, the background start for a new SMS with its alert, and the ends a skin
+// exception gives. The fixed font and a frozen wall clock keep the layout exact.
+#include "support/test_device.h"
+
+#include <device/control.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string const program = "\"\\Program Files\\Quor\\Parvela\\Parvela.exe\"";
+std::string const settings_key = "HKEY_CURRENT_USER\\Software\\Quor\\Parvela";
+// Where the alert's buttons lie on the 480 x 640 screen.
+constexpr int view_x = 146, cancel_x = 330, buttons_y = 434;
+
+class ProgramTest : public test::DeviceTest {
+protected:
+    void SetUp() override
+    {
+        device::set_config("fonts", "fixed");
+        device::set_config("clock", "1700000000000");
+        ASSERT_EQ(tool({ "install", "--from", PARVELA_INSTALL_DIR }).code, 0);
+        ASSERT_EQ(tool({ "reg", "set", "HKEY_CURRENT_USER\\Software\\Quor", "Log", "--dword", "1" }).code, 0);
+    }
+
+    void TearDown() override
+    {
+        if (running())
+            tool({ "close" });
+    }
+
+    test::ProgramRun tool(std::vector<std::string> const& args) { return test::run_tool_full(device.root(), args); }
+
+    // Starts the program with the command line in a watcher: "started PID", later "exit code N".
+    std::unique_ptr<test::ToolProcess> start(std::string const& command_line)
+    {
+        auto run = std::make_unique<test::ToolProcess>(device.root(),
+            std::vector<std::string> { "launch", "--wait", program + (command_line.empty() ? "" : " " + command_line) });
+        std::string line;
+        EXPECT_TRUE(run->read_line(line)) << command_line;
+        EXPECT_EQ(line.rfind("started ", 0), 0u) << line;
+        return run;
+    }
+
+    static std::string exit_line(test::ToolProcess& run)
+    {
+        std::string line;
+        return run.read_line(line, 20000) ? line : "no end";
+    }
+
+    std::string log() { return tool({ "cat", "\\Temp\\Parvela.exe.txt" }).out; }
+
+    // Waits (on the program, as a user would) until the log holds the text; false after 20 s.
+    bool wait_for(std::string const& text)
+    {
+        for (int i = 0; i < 400; ++i) {
+            if (log().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    bool running() { return tool({ "windows" }).out.find("DravellClass_Parvela") != std::string::npos; }
+    std::string main_window_line()
+    {
+        std::string const out = tool({ "windows" }).out;
+        auto at = out.find("DravellClass_Parvela");
+        return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+    }
+};
+
+TEST_F(ProgramTest, AStartShowsTheMainScreenAndASecondStartHandsItsLineOver)
+{
+    auto run = start("");
+    ASSERT_TRUE(wait_for("start time2:")) << log();
+    std::string const text = log();
+    EXPECT_TRUE(std::regex_search(text, std::regex("time1: \\d+\n(.|\n)*time2: \\d+\n(.|\n)*time3:\\d+\ntotal_load_time:\\d+\n")))
+        << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("start time1:\\d+\n(.|\n)*start time2:\\d+\n"))) << text;
+    EXPECT_EQ(text.find("view_action:"), std::string::npos) << "an empty line opens no chat";
+    EXPECT_NE(main_window_line().find(" visible front active"), std::string::npos) << main_window_line();
+
+    // The second start hands "open:" over and ends at once with 0; the running copy opens the chat.
+    auto second = tool({ "launch", "--wait", program + " open:+79123456789" });
+    EXPECT_NE(second.out.find("exit code 0"), std::string::npos) << second.out << second.err;
+    EXPECT_TRUE(wait_for("on_other_instance_started:open:+79123456789\nview_action:open:+79123456789\n")) << log();
+    // "message" while running: a poll at once, the window stays in front.
+    ASSERT_EQ(tool({ "launch", "--wait", program + " message" }).code, 0);
+    EXPECT_TRUE(wait_for("on_other_instance_started:message\n")) << log();
+    EXPECT_NE(main_window_line().find(" visible front active"), std::string::npos) << main_window_line();
+
+    EXPECT_EQ(tool({ "close" }).code, 0);
+    EXPECT_EQ(exit_line(*run), "exit code 0");
+}
+
+TEST_F(ProgramTest, OnlyTheExactCommandsCountAndOddLinesStartNormally)
+{
+    std::string const long_line(100000, 'x');
+    struct Case {
+        std::string line;
+        std::string expected; // in the log once the start step ran; empty: no view_action at all
+    } const cases[] = {
+        { "Message", "" },
+        { "OPEN:+79123456789", "" },
+        { "message ", "" },
+        { "open:", "view_action:open:\n" },
+        { long_line, "" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 20));
+        auto run = start(c.line);
+        ASSERT_TRUE(wait_for("start time2:")) << log();
+        std::string const text = log();
+        if (c.expected.empty())
+            EXPECT_EQ(text.find("view_action:"), std::string::npos) << text.substr(0, 2000);
+        else
+            EXPECT_NE(text.find(c.expected), std::string::npos) << text.substr(0, 2000);
+        EXPECT_EQ(text.find("show_splash"), std::string::npos);
+        auto const closed = tool({ "close" });
+        EXPECT_EQ(closed.code, 0) << closed.err;
+        EXPECT_EQ(exit_line(*run), "exit code 0");
+    }
+}
+
+TEST_F(ProgramTest, ABackgroundStartAlertsAndCancelMarksReadAndEnds)
+{
+    ASSERT_EQ(tool({ "deliver", "--from", "+79123456789", "--text", "Hello :-)" }).code, 0);
+    auto run = start("message");
+    ASSERT_TRUE(wait_for("form_alert message:Hello :-)\n")) << log();
+    std::string const text = log();
+    EXPECT_EQ(text.find("start time1:"), std::string::npos) << "no start step before View";
+    EXPECT_NE(main_window_line().find(" visible front active"), std::string::npos) << main_window_line();
+    ASSERT_EQ(tool({ "tap", std::to_string(cancel_x), std::to_string(buttons_y) }).code, 0);
+    EXPECT_EQ(exit_line(*run), "exit code 0");
+    EXPECT_NE(tool({ "messages" }).out.find("\tread\t"), std::string::npos) << tool({ "messages" }).out;
+    EXPECT_FALSE(running()) << tool({ "windows" }).out;
+}
+
+TEST_F(ProgramTest, ViewOfAServiceSendersAlertOpensItsChatAfterTheSplash)
+{
+    ASSERT_EQ(tool({ "deliver", "--name", "Operator", "--text", "Balance 12.50" }).code, 0);
+    auto run = start("message");
+    ASSERT_TRUE(wait_for("form_alert message:Balance 12.50\n")) << log();
+    ASSERT_EQ(tool({ "tap", std::to_string(view_x), std::to_string(buttons_y) }).code, 0);
+    ASSERT_TRUE(wait_for("view_action:open:Operator\n")) << log();
+    ASSERT_TRUE(wait_for("start time2:")) << log();
+    // The chat opened, so its message is read.
+    for (int i = 0; i < 100 && tool({ "messages" }).out.find("\tunread\t") != std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(tool({ "messages" }).out.find("\tread\t"), std::string::npos) << tool({ "messages" }).out;
+    EXPECT_EQ(tool({ "close" }).code, 0);
+}
+
+TEST_F(ProgramTest, ASkinExceptionEndsTheRunWithItsLineLastAndTheChosenSkinIsForgotten)
+{
+    // A chosen skin that loads but has no main screen: the splash skin under another name.
+    std::filesystem::path const skins = device.host(u"\\Program Files\\Quor\\Parvela\\skins\\bin");
+    std::filesystem::copy_file(skins / "splash.skin", skins / "broken.skin");
+    ASSERT_EQ(tool({ "reg", "set", settings_key, "Skin", "broken" }).code, 0);
+    auto run = start("");
+    EXPECT_EQ(exit_line(*run), "exit code 1");
+    std::string text = log();
+    EXPECT_TRUE(std::regex_search(text, std::regex("Skin deleted\nWinMain: NodeNotFoundInSkin FormMain\n$"))) << text;
+    EXPECT_EQ(tool({ "reg", "get", settings_key, "Skin" }).code, 1) << "Skin is gone";
+    // The next start runs on the default skin.
+    auto again = start("");
+    EXPECT_TRUE(wait_for("start time2:")) << log();
+    EXPECT_EQ(tool({ "close" }).code, 0);
+    EXPECT_EQ(exit_line(*again), "exit code 0");
+
+    // A splash skin that cannot be read: the splash cannot bind.
+    std::ofstream(skins / "splash.skin", std::ios::trunc) << "not a skin";
+    auto broken = start("");
+    EXPECT_EQ(exit_line(*broken), "exit code 1");
+    text = log();
+    EXPECT_TRUE(std::regex_search(text, std::regex("WinMain: NodeNotFoundInSkin FormSplash\n$"))) << text;
+}
+
+} // namespace
