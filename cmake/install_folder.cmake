@@ -49,6 +49,26 @@ foreach(source ${PARVELA_SKIN_SOURCES})
     VERBATIM)
   list(APPEND PARVELA_SKIN_OUTPUTS ${PARVELA_SKINS_DIR}/${skin_name}.skin)
 endforeach()
+# The night skin: the default skin's source compiled again with the dark palette, its pictures
+# drawn by the same generator in that palette, in skins/bin/night/ beside the default's.
+set(PARVELA_NIGHT_ART_DIR ${CMAKE_BINARY_DIR}/night_art)
+add_custom_command(
+  OUTPUT ${PARVELA_NIGHT_ART_DIR}/button.png
+  COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/draw_skin_art.py --palette ${PROJECT_SOURCE_DIR}/skins/night.palette
+    ${PARVELA_NIGHT_ART_DIR}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/draw_skin_art.py ${PROJECT_SOURCE_DIR}/skins/night.palette
+    ${PROJECT_SOURCE_DIR}/skins/default.palette
+  COMMENT "Drawing the night skin's pictures"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${PARVELA_SKINS_DIR}/night.skin
+  COMMAND skinc --profile program --palette ${PROJECT_SOURCE_DIR}/skins/night.palette --pictures ${PARVELA_NIGHT_ART_DIR}
+    --name night ${PROJECT_SOURCE_DIR}/skins/default.xml ${PARVELA_SKINS_DIR}
+  DEPENDS skinc ${PROJECT_SOURCE_DIR}/skins/default.xml ${PROJECT_SOURCE_DIR}/skins/night.palette
+    ${PARVELA_NIGHT_ART_DIR}/button.png
+  COMMENT "Compiling the skin night"
+  VERBATIM)
+list(APPEND PARVELA_SKIN_OUTPUTS ${PARVELA_SKINS_DIR}/night.skin)
 parvela_install_outputs(skins ${PARVELA_SKIN_OUTPUTS})
 
 # The Start-menu shortcut, in the form of the phone's shell: the character count, '#', the quoted

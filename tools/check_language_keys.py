@@ -59,6 +59,9 @@ def used_keys(root):
 
 
 def main(argv):
+    if any(arg in ("-h", "--help") for arg in argv[1:]):
+        sys.stdout.write(__doc__)
+        return 0
     if len(argv) != 2 or argv[1].startswith("-"):
         sys.stderr.write(__doc__)
         return 2

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Draws the pictures of Parvela's own skins as PNG files (drawn for this project from shapes).
 
-usage: draw_skin_art.py SKINS_FOLDER
+usage: draw_skin_art.py [--palette FILE] SKINS_FOLDER
+
+The colours come from a palette file of NAME=#RRGGBB lines (skins/default.palette unless given;
+skins/night.palette draws the night skin's pictures).
 
   bubble.png       the chat bubble: a 24 x 24 rounded rectangle, nine-patch borders at 8
   splash_logo.png  the splash screen's mark: a 64 x 64 speech bubble in the accent colour
@@ -50,12 +53,36 @@ import sys
 import zlib
 from pathlib import Path
 
-ACCENT = (0x2A, 0x6F, 0xDB)
-BUBBLE = (0xE8, 0xEE, 0xF7)
-LIGHT_GREY = (0xEC, 0xEE, 0xF1)
-MID_GREY = (0xC8, 0xCC, 0xD2)
-PALE_ACCENT = (0xD4, 0xE3, 0xFA)
+DEFAULT_PALETTE = Path(__file__).resolve().parent.parent / "skins" / "default.palette"
 SAMPLES = 4  # per axis, for the coverage of a pixel
+
+
+def read_palette(path):
+    """NAME=#RRGGBB lines, blank lines and lines starting with # aside: {name: (r, g, b)}."""
+    colours = {}
+    for number, line in enumerate(Path(path).read_text(encoding="utf-8").splitlines(), 1):
+        line = line.strip()
+        if not line or line.startswith("#"):
+            continue
+        name, _, value = (part.strip() for part in line.partition("="))
+        if len(value) != 7 or not value.startswith("#"):
+            sys.exit(f"{path}:{number}: a palette line is NAME=#RRGGBB, not {line!r}")
+        colours[name] = tuple(int(value[i:i + 2], 16) for i in (1, 3, 5))
+    return colours
+
+
+def use_palette(path):
+    """Sets the colours the pictures are drawn in."""
+    global ACCENT, BUBBLE, LIGHT_GREY, MID_GREY, PALE_ACCENT, MENU_SHADOW, RED, CARD
+    colours = read_palette(path)
+    try:
+        ACCENT, BUBBLE, LIGHT_GREY, MID_GREY = (colours[n] for n in ("accent", "bubble", "light_grey", "mid_grey"))
+        PALE_ACCENT, MENU_SHADOW, RED, CARD = (colours[n] for n in ("pale_accent", "menu_shadow", "danger", "card"))
+    except KeyError as missing:
+        sys.exit(f"{path}: the palette has no colour {missing}")
+
+
+use_palette(DEFAULT_PALETTE)
 
 
 def png(width, height, pixel):
@@ -171,9 +198,6 @@ def draw_controls(folder):
     (folder / "progress_line.png").write_bytes(png(9, 8, keyed(track, ACCENT)))
 
 
-MENU_SHADOW = (0x20, 0x28, 0x38)
-RED = (0xD9, 0x30, 0x25)
-
 
 def round_rect_distance(px, py, left, top, right, bottom, radius):
     """How far the point lies outside the rounded rectangle (0 inside)."""
@@ -183,7 +207,7 @@ def round_rect_distance(px, py, left, top, right, bottom, radius):
 
 
 def shadowed_card(bottom, face):
-    """A white-cornered card from (4, 3) to (28, bottom) over a shadow 5 pixels wide, 1.5 pixels
+    """A card from (4, 3) to (28, bottom) with 6-pixel corners over a shadow 5 pixels wide, 1.5 pixels
     lower, with face(y) the card's colour in each row: the colour of card over shadow, and their
     combined coverage as the mask."""
     card = lambda px, py: in_round_rect(px, py, 4, 3, 28, bottom, 6)
@@ -198,7 +222,7 @@ def shadowed_card(bottom, face):
         under = shadow(x, y) * (1 - cover)
         alpha = cover + under
         if alpha == 0:
-            return (255, 255, 255), 0.0
+            return CARD, 0.0
         colour = tuple(int(round((f * cover + c * under) / alpha)) for f, c in zip(face(y), MENU_SHADOW))
         return colour, alpha
 
@@ -208,13 +232,13 @@ def shadowed_card(bottom, face):
 
 
 def menu_panel():
-    """The popup menu's card, from (4, 3) to (28, 27), all white."""
-    return shadowed_card(27, lambda y: (255, 255, 255))
+    """The popup menu's card, from (4, 3) to (28, 27), all in the card colour."""
+    return shadowed_card(27, lambda y: CARD)
 
 
 def alert_card():
     """The alert's card, from (4, 3) to (28, 45); its top 27 rows are the accent band."""
-    return shadowed_card(45, lambda y: ACCENT if y < 30 else (255, 255, 255))
+    return shadowed_card(45, lambda y: ACCENT if y < 30 else CARD)
 
 
 def draw_alert(folder):
@@ -385,9 +409,13 @@ def main():
     if any(arg in ("-h", "--help") for arg in sys.argv[1:]):
         sys.stdout.write(__doc__)
         return
-    if len(sys.argv) != 2 or sys.argv[1].startswith("-"):
+    args = sys.argv[1:]
+    if len(args) == 3 and args[0] == "--palette":
+        use_palette(args[1])
+        args = args[2:]
+    if len(args) != 1 or args[0].startswith("-"):
         sys.exit(__doc__)
-    folder = Path(sys.argv[1])
+    folder = Path(args[0])
     folder.mkdir(parents=True, exist_ok=True)
     (folder / "bubble.png").write_bytes(png(24, 24, bubble))
     (folder / "splash_logo.png").write_bytes(png(64, 64, logo))

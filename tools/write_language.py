@@ -13,6 +13,9 @@ import sys
 
 
 def main(argv):
+    if any(arg in ("-h", "--help") for arg in argv[1:]):
+        sys.stdout.write(__doc__)
+        return 0
     if len(argv) != 4 or argv[1] not in ("--eight-bit", "--utf16"):
         sys.stderr.write(__doc__)
         return 2

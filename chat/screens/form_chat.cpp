@@ -1,6 +1,7 @@
 #include "form_chat.h"
 
 #include "chat_read.h"
+#include "form_link.h"
 #include "form_main.h"
 
 #include <chat/chats/chat_store.h>
@@ -79,9 +80,13 @@ FormChat::FormChat(PropertiesImpl& properties, FormMain& owner)
 
 FormChat::~FormChat()
 {
-    Application* application = Application::instance();
-    if (application)
+    // The popups it owns leave the screen stack before they go.
+    if (Application* application = Application::instance()) {
+        application->close_screen(*m_link, false);
         application->close_screen(*m_menu, false);
+        application->close_screen(*this, false);
+    }
+    m_link.reset();
     m_menu.reset();
 }
 

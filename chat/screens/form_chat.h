@@ -103,6 +103,7 @@ public:
     ButtonElement* scroll_button() const { return m_scroll_button; }
     Element* scroll_indicator() const { return m_scroll_indicator; }
     FormPopupMenu& menu() const { return *m_menu; }
+    FormLink* link_form() const { return m_link.get(); }
 
 private:
     struct Selection {
@@ -140,6 +141,7 @@ private:
     ButtonElement* m_scroll_button { nullptr };
     Element* m_scroll_indicator { nullptr };
     std::unique_ptr<FormPopupMenu> m_menu;
+    std::unique_ptr<FormLink> m_link;
     Chat* m_chat { nullptr };
     Selection m_selected;
 };

@@ -104,6 +104,17 @@ Ref<IMessage> MapiTest::create(IMAPIFolder* folder, std::vector<SPropValue> valu
     return message;
 }
 
+void MapiTest::set_recipient(IMessage* message, std::u16string const& name, std::u16string const& address)
+{
+    ADRLIST* list = nullptr;
+    ASSERT_EQ(MAPIAllocateBuffer(static_cast<ULONG>(CbNewADRLIST(1)), reinterpret_cast<void**>(&list)), S_OK);
+    SPropValue recipient[] = { text_value(PR_DISPLAY_NAME, name), text_value(PR_EMAIL_ADDRESS, address) };
+    list->cEntries = address.empty() ? 0 : 1;
+    list->aEntries[0] = ADRENTRY { 0, 2, recipient };
+    EXPECT_EQ(message->ModifyRecipients(MODRECIP_ADD, list), S_OK);
+    MAPIFreeBuffer(list);
+}
+
 Ref<IMessage> MapiTest::open(Bytes const& entry_id, ULONG flags)
 {
     IUnknown* object = nullptr;

@@ -56,6 +56,8 @@ protected:
 
     // A message made with CreateMessage and given these values.
     Ref<IMessage> create(IMAPIFolder* folder, std::vector<SPropValue> values);
+    // Replaces the message's recipient list by one recipient (none for an empty address).
+    static void set_recipient(IMessage* message, std::u16string const& name, std::u16string const& address);
     Ref<IMessage> open(Bytes const& entry_id, ULONG flags = 0);
     static Bytes entry_id_of(IMAPIProp* object);
     // The entry ids of a folder's contents table, read 100 rows at a time.

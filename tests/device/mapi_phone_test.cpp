@@ -54,14 +54,7 @@ protected:
         asked.ulPropTag = PR_PROOF_OF_DELIVERY_REQUESTED;
         asked.Value.b = proof ? 1 : 0;
         EXPECT_EQ(message->SetProps(1, &asked, nullptr), S_OK);
-        ADRLIST* list = nullptr;
-        EXPECT_EQ(MAPIAllocateBuffer(static_cast<ULONG>(CbNewADRLIST(1)), reinterpret_cast<void**>(&list)), S_OK);
-        std::u16string const name = u"Bo";
-        SPropValue recipient[] = { text_value(PR_DISPLAY_NAME, name), text_value(PR_EMAIL_ADDRESS, address) };
-        list->cEntries = 1;
-        list->aEntries[0] = ADRENTRY { 0, 2, recipient };
-        EXPECT_EQ(message->ModifyRecipients(MODRECIP_ADD, list), S_OK);
-        MAPIFreeBuffer(list);
+        set_recipient(message.get(), u"Bo", address);
         if (submit) {
             EXPECT_EQ(message->SubmitMessage(0), S_OK);
         }
@@ -266,10 +259,7 @@ TEST_F(MapiPhoneTest, SubmittingWithoutRecipientsIsRefusedAndTheMessageStaysOpen
     EXPECT_EQ(static_cast<std::uint32_t>(MAPI_E_NO_RECIPIENTS), 0x80040607u);
 
     // An empty list replaces the list: still nobody.
-    ADRLIST* list = nullptr;
-    ASSERT_EQ(MAPIAllocateBuffer(static_cast<ULONG>(CbNewADRLIST(1)), reinterpret_cast<void**>(&list)), S_OK);
-    list->cEntries = 0;
-    EXPECT_EQ(message->ModifyRecipients(MODRECIP_ADD, list), S_OK);
+    set_recipient(message.get(), u"", u"");
     EXPECT_EQ(message->SubmitMessage(0), MAPI_E_NO_RECIPIENTS);
     auto stored = device::list_sms("outbox");
     ASSERT_TRUE(stored && stored->size() == 1u);
@@ -278,11 +268,7 @@ TEST_F(MapiPhoneTest, SubmittingWithoutRecipientsIsRefusedAndTheMessageStaysOpen
     EXPECT_TRUE(contents(sent()).empty()) << "nothing was sent";
 
     // The message is still open: given a recipient, it goes.
-    SPropValue recipient[] = { text_value(PR_DISPLAY_NAME, u"Bo"), text_value(PR_EMAIL_ADDRESS, u"+1") };
-    list->cEntries = 1;
-    list->aEntries[0] = ADRENTRY { 0, 2, recipient };
-    EXPECT_EQ(message->ModifyRecipients(MODRECIP_ADD, list), S_OK);
-    MAPIFreeBuffer(list);
+    set_recipient(message.get(), u"Bo", u"+1");
     EXPECT_EQ(message->SubmitMessage(0), S_OK);
     tool_lines({ "transport" });
     EXPECT_EQ(contents(sent()).size(), 1u);

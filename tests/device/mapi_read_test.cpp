@@ -34,6 +34,7 @@ protected:
     void submit_one()
     {
         auto message = create(outbox(), { long_value(PR_MESSAGE_FLAGS, MSGFLAG_FROMME | MSGFLAG_UNSENT) });
+        set_recipient(message.get(), u"", u"+1");
         ASSERT_EQ(message->SubmitMessage(0), S_OK);
     }
 };

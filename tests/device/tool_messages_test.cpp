@@ -96,6 +96,7 @@ TEST_F(ToolMessages, DeleteAndMoveWorkByEntryId)
     // A submitted message moved out of the Outbox is no longer sent.
     auto draft = create(outbox(), { long_value(PR_MESSAGE_FLAGS, MSGFLAG_FROMME | MSGFLAG_UNSENT) });
     auto draft_id = entry_id_of(draft.get());
+    set_recipient(draft.get(), u"", u"+1");
     ASSERT_EQ(draft->SubmitMessage(0), S_OK);
     ASSERT_EQ(run({ "move", hex(draft_id), "drafts" }).code, 0);
     ASSERT_EQ(run({ "move", hex(draft_id), "outbox" }).code, 0);

@@ -1,7 +1,7 @@
 // The chat screens' test host, standing in for the program until its controller exists: the
-// application on the default skin ("%app_path%/skins/bin/default.skin") with english.lng in the
-// live properties, the chat store loaded, the main screen shown, the chats brought in step with
-// the SMS store every second, and a chat opened for "open:" + number, from the command line or
+// application with the start-up language and skin (the user's choice, else the device's language
+// or english, and the default skin) in the live properties, the chat store loaded, the main
+// screen shown, the chats brought in step with the SMS store every second, and a chat opened for "open:" + number, from the command line or
 // handed over by a second start. It goes into the installed folder as a program of its own.
 // It prints one line per event on its standard output (and, when CHAT_TEST_EVENTS names a host
 // file, at that file's end):
@@ -11,6 +11,7 @@
 #include <chat/contacts/contact_phone.h>
 #include <chat/screens/form_main.h>
 
+#include <toolkit/controls/skin_choice.h>
 #include <toolkit/shell/application.h>
 #include <toolkit/shell/screen_metrics.h>
 #include <toolkit/shell/single_instance.h>
@@ -114,11 +115,11 @@ int run(std::u16string const& line)
     application.use_gdi_display(false);
     application.use_direct_display(GetShellOrientation());
     PropertiesImpl properties;
-    if (!Properties::load_skin(properties, u"%app_path%/skins/bin/default.skin", get_screen_metrics())) {
+    load_startup_language(properties, u"Parvela");
+    if (!load_startup_skin(properties, u"Parvela", u"")) {
         say("no skin");
         return 1;
     }
-    properties.reload(u"%app_path%/english.lng");
     ChatStore store;
     store.load_all();
     EventReporter reporter;

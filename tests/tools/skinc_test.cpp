@@ -353,17 +353,20 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
         <button id="ruler_button"/></node>
       <node name="ContactItem"><richtext id="title"/><richtext id="number"/><image id="active"/><image id="checkbox"/>
         <image id="checkbox_place"/></node>
-      <node name="SMSItem"><richtext id="body"/><text id="day"/><node id="day_node"/><text id="time"/>
+      <node name="SMSItem"><richtext id="body"/><node id="day_node"><text id="day"/></node><text id="time"/>
         <multinode id="icon"/></node>
-      <node name="SMSItemOut"><richtext id="body"/><text id="day"/><node id="day_node"/><text id="time"/>
+      <node name="SMSItemOut"><richtext id="body"/><node id="day_node"><text id="day"/></node><text id="time"/>
         <multinode id="icon"/></node>
       <node name="FormLink"><button id="btnInstall"/><button id="btnAbout"/></node>
+      <node name="FormChat"><text id="title"/><text id="type"/><text id="symbols"/><vlist id="list"/><edit id="edit"/>
+        <button id="btnClose"/><button id="btnTitle"/><button id="btnCopy"/><button id="btnMenu"/><button id="btnSend"/>
+        <node id="list_offset"/><node id="scroll"/><button id="scroll_button"/><node id="scroll_indicator"/></node>
       <node name="FormMain"><button id="btnNew"/><button id="btnMenu"/><vlist id="list"/></node>
-      <node name="ChatItem"><text id="title"/><text id="type"/><text id="unread"/><text id="day"/>
-        <richtext id="body"/><multinode id="icon"/></node>
+      <node name="ChatItem"><text id="title"/><text id="type"/><text id="unread"/><text id="day"/><richtext id="body"/>
+        <multinode id="icon"/></node>
       <node name="FormTemplates"><button id="btnClose"/><button id="btnAdd"/><vlist id="list"/><edit id="edit"/></node>
       <node name="TemplateItem"><richtext id="text"/></node>
-      <node name="About"><node id="about_panel"/><vlist id="list"/><button id="back"/></node>
+      <node name="About"><node id="about_panel"><vlist id="list"/><button id="back"/></node></node>
       <node name="AboutElementTop"><text id="app"/><text id="version"/><text id="portal"/><button id="btn_portal"/>
         <button id="quor"/></node>
       <node name="FormAlert"><node><text id="title"/><richtext id="body"/></node><button id="btnView"/>
@@ -384,6 +387,20 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
         { "<vtable id=\"ruler_table\"/>", "", "FormContacts needs a child vtable with id ruler_table" },
         { "<button id=\"ruler_button\"/>", "", "FormContacts needs a child button with id ruler_button" },
         { "<image id=\"checkbox_place\"/>", "", "ContactItem needs a child image with id checkbox_place" },
+        { "<multinode id=\"icon\"/></node>\n      <node name=\"FormTemplates\">", "</node>\n      <node name=\"FormTemplates\">",
+            "ChatItem needs a child multinode with id icon" },
+        { "<edit id=\"edit\"/></node>\n      <node name=\"TemplateItem\">", "</node>\n      <node name=\"TemplateItem\">",
+            "FormTemplates needs a child edit with id edit" },
+        { "<vlist id=\"list\"/></node>\n      <node name=\"ChatItem\">", "</node>\n      <node name=\"ChatItem\">",
+            "FormMain needs a child vlist with id list" },
+        { "<multinode id=\"icon\"/></node>\n      <node name=\"SMSItemOut\">", "</node>\n      <node name=\"SMSItemOut\">",
+            "SMSItem needs a child multinode with id icon" },
+        { "<text id=\"day\"/></node><text id=\"time\"/>\n        <multinode id=\"icon\"/></node>\n      <node name=\"FormLink\">",
+            "</node><text id=\"time\"/>\n        <multinode id=\"icon\"/></node>\n      <node name=\"FormLink\">",
+            "SMSItemOut needs a child text with id day" },
+        { "<button id=\"btnAbout\"/>", "", "FormLink needs a child button with id btnAbout" },
+        { "<button id=\"back\"/>", "", "About needs a child button with id back" },
+        { "<button id=\"quor\"/>", "", "AboutElementTop needs a child button with id quor" },
         { "<richtext id=\"body\"/></node><button id=\"btnView\"/>", "</node><button id=\"btnView\"/>",
             "FormAlert needs a child richtext with id body" },
     };
@@ -404,7 +421,7 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
 
 TEST_F(SkinCompilerTest, TheFirstSkinsCompiledByTheBuildLoad)
 {
-    for (char16_t const* name : { u"default", u"splash" }) {
+    for (char16_t const* name : { u"default", u"night", u"splash" }) {
         std::string const path = std::string(PARVELA_INSTALL_DIR) + "/skins/bin/" + std::string(name, name + std::char_traits<char16_t>::length(name));
         // Copied onto the phone as the installer will.
         for (auto const& entry : std::filesystem::directory_iterator(std::string(PARVELA_INSTALL_DIR) + "/skins/bin"))

@@ -67,11 +67,14 @@ std::vector<std::string> words(std::string const& text)
 
 class Compiler {
 public:
-    Compiler(SkinSource const& source, CompileResult& out, SourceError& error)
+    Compiler(SkinSource const& source, CompileOptions const& options, CompileResult& out, SourceError& error)
         : m_source(source)
+        , m_options(options)
         , m_out(out)
         , m_error(error)
-        , m_folder(std::filesystem::path(source.file).parent_path())
+        , m_folder(options.pictures_folder.empty() ? std::filesystem::path(source.file).parent_path()
+                                                   : std::filesystem::path(options.pictures_folder))
+        , m_named_colours(named_colours(source))
     {
     }
 
@@ -212,9 +215,12 @@ private:
             return true;
         }
         case Kind::Colour: {
-            std::int64_t rgb = 0;
-            if (v.size() != 7 || v[0] != '#' || !parse_integer("0x" + v.substr(1), rgb))
-                return wrong("a colour #RRGGBB");
+            std::uint32_t rgb = 0;
+            std::string colour_name;
+            if (!parse_colour_value(v, rgb, colour_name))
+                return wrong("a colour #RRGGBB, or #RRGGBB and a palette name");
+            if (!in_palette(rgb, colour_name, line))
+                return false;
             out.colours.push_back({ name, std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb) });
             return true;
         }
@@ -246,6 +252,26 @@ private:
             return picture(name, attribute, out);
         }
         return false;
+    }
+
+    // The palette's value for a named colour, or for an unnamed one whose value the source names
+    // once; other colours stay.
+    bool in_palette(std::uint32_t& rgb, std::string name, int line)
+    {
+        Palette const* palette = m_options.palette;
+        if (!palette)
+            return true;
+        if (name.empty()) {
+            auto const names = m_named_colours.find(rgb);
+            if (names == m_named_colours.end() || names->second.size() != 1)
+                return true;
+            name = *names->second.begin();
+        }
+        auto const found = palette->colours.find(name);
+        if (found == palette->colours.end())
+            return fail(line, "the palette " + palette->file + " has no colour " + name);
+        rgb = found->second;
+        return true;
     }
 
     // "FILE.png" for the whole picture, or "FILE.png X,Y X,Y X,Y X,Y" for its source origin,
@@ -326,7 +352,7 @@ private:
             fail(line, file + ": " + why);
             return nullptr;
         }
-        std::string const stem = std::filesystem::path(file).stem().string();
+        std::string const stem = m_options.picture_prefix + std::filesystem::path(file).stem().string();
         m_out.bitmaps[stem + ".bmp"] = bmp_565(converted.width, converted.height, converted.pixels);
         if (options.mask)
             m_out.bitmaps[stem + "_mask.bmp"] = bmp_565(converted.width, converted.height, converted.mask);
@@ -341,6 +367,7 @@ private:
     }
 
     SkinSource const& m_source;
+    CompileOptions const& m_options;
     CompileResult& m_out;
     SourceError& m_error;
     std::filesystem::path m_folder;
@@ -348,6 +375,7 @@ private:
     // Elements of the named node being compiled, itself included.
     std::int64_t m_elements = 0;
     std::map<std::vector<std::u16string> const*, std::map<std::u16string, std::int32_t>> m_indices;
+    std::map<std::uint32_t, std::set<std::string>> m_named_colours;
 };
 
 } // namespace
@@ -399,14 +427,19 @@ bool utf8_to_utf16(std::string const& text, std::u16string& out)
 
 bool compile_skin(SkinSource const& source, CompileResult& out, SourceError& error)
 {
+    return compile_skin(source, CompileOptions {}, out, error);
+}
+
+bool compile_skin(SkinSource const& source, CompileOptions const& options, CompileResult& out, SourceError& error)
+{
     out = CompileResult {};
     // Templates are checked where they are written, used or not.
     for (auto const& [name, body] : source.templates) {
         CompileResult scratch;
-        if (!Compiler(source, scratch, error).check_node(body))
+        if (!Compiler(source, options, scratch, error).check_node(body))
             return false;
     }
-    return Compiler(source, out, error).run();
+    return Compiler(source, options, out, error).run();
 }
 
 } // namespace skinc

@@ -13,7 +13,8 @@
 
 namespace {
 
-char const usage[] = R"(usage: skinc [--profile program|splash] SOURCE.xml OUTPUT_FOLDER
+char const usage[] = R"(usage: skinc [--profile program|splash] [--palette FILE] [--pictures FOLDER] [--name NAME]
+             SOURCE.xml OUTPUT_FOLDER
        skinc --schema
        skinc --help
 
@@ -33,7 +34,7 @@ whose other attributes are its keys. Children nest in child order.
 Values by kind:
   integer  decimal, or hexadecimal after 0x: 12, -3, 0x1F
   point    X,Y, each within signed 16 bits: 240,320
-  colour   #RRGGBB
+  colour   #RRGGBB, or #RRGGBB NAME: the value and its name in a palette ("#2A6FDB accent")
   font     SIZE BOLD ITALIC UNDERLINE FACE, the size 0 to 200: 14 1 0 0 Tahoma
   string   any text; anchors, alignments, transitions and bind_key must be names of their
            tables, delay a decimal number
@@ -52,6 +53,13 @@ Templates are checked where they are written and must come before their uses.
 
 --profile program checks that the skin has every node and child the program binds (with the keys
 those children need); --profile splash checks the splash skin's one screen.
+--palette FILE compiles the source in other colours. The file holds one NAME=#RRGGBB a line
+(blank lines and lines starting with # aside). A colour named in the source takes the palette's
+value of its name, which the palette must have; an unnamed colour whose value the source names
+exactly once elsewhere is taken as that name; other colours stay as written.
+--pictures FOLDER reads the PNG files from FOLDER instead of beside the source.
+--name NAME writes NAME.skin instead, its pictures named NAME_PICTURE (NAME_PICTURE.bmp), so a
+second skin of one source lies beside the first without replacing its pictures.
 --schema prints every node type with its keys and their kinds, the keyword tables and the limits
 of what the reader takes.
 Errors name the source file and line.
@@ -68,6 +76,9 @@ int usage_error(std::string const& message)
 int main(int argc, char** argv)
 {
     std::string profile_name;
+    std::string palette_file;
+    std::string skin_name;
+    skinc::CompileOptions options;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         std::string const arg = argv[i];
@@ -85,6 +96,20 @@ int main(int argc, char** argv)
             profile_name = argv[++i];
             continue;
         }
+        if (arg == "--palette" || arg == "--pictures" || arg == "--name") {
+            if (i + 1 >= argc)
+                return usage_error(arg + " needs a value");
+            std::string const value = argv[++i];
+            if (arg == "--palette")
+                palette_file = value;
+            else if (arg == "--pictures")
+                options.pictures_folder = value;
+            else if (!skinc::is_colour_name(value))
+                return usage_error("--name takes a name of letters, digits and _, not " + value);
+            else
+                skin_name = value;
+            continue;
+        }
         if (arg.size() > 1 && arg[0] == '-')
             return usage_error("unknown option " + arg);
         files.push_back(arg);
@@ -98,9 +123,19 @@ int main(int argc, char** argv)
     skinc::SkinSource source;
     skinc::SourceError error;
     skinc::CompileResult result;
+    skinc::Palette palette;
     std::string bytes;
+    if (!palette_file.empty()) {
+        if (!skinc::read_palette(palette_file, palette, error)) {
+            std::cerr << error.text() << "\n";
+            return 1;
+        }
+        options.palette = &palette;
+    }
+    if (!skin_name.empty())
+        options.picture_prefix = skin_name + "_";
     if (!skinc::read_skin_source(files[0], source, error) || (requirements && !skinc::check_profile(source, *requirements, error))
-        || !skinc::compile_skin(source, result, error) || !skinc::write_skin(result.skin, files[0], bytes, error)) {
+        || !skinc::compile_skin(source, options, result, error) || !skinc::write_skin(result.skin, files[0], bytes, error)) {
         std::cerr << error.text() << "\n";
         return 1;
     }
@@ -118,9 +153,9 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::string const skin_name = std::filesystem::path(files[0]).stem().string() + ".skin";
-    if (!write(skin_name, bytes)) {
-        std::cerr << "skinc: cannot write " << (folder / skin_name).string() << "\n";
+    std::string const skin_file = (skin_name.empty() ? std::filesystem::path(files[0]).stem().string() : skin_name) + ".skin";
+    if (!write(skin_file, bytes)) {
+        std::cerr << "skinc: cannot write " << (folder / skin_file).string() << "\n";
         return 1;
     }
     return 0;

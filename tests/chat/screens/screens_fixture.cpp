@@ -17,13 +17,14 @@ TestNode row_node(std::u16string const& marker, std::vector<std::u16string> cons
 {
     auto wanted = [&](char16_t const* id) { return std::find(without.begin(), without.end(), id) == without.end(); };
     TestNode row(u"vtable");
-    if (wanted(u"day_node")) {
-        TestNode day_node(u"node", u"day_node");
-        day_node.point(u"design_size", 0, 16);
-        if (wanted(u"day"))
-            day_node.child(text(u"day"));
+    // Without its node the day text stands in the row.
+    TestNode day_node(u"node", u"day_node");
+    day_node.point(u"design_size", 0, 16);
+    TestNode& day_parent = wanted(u"day_node") ? day_node : row;
+    if (wanted(u"day"))
+        day_parent.child(text(u"day"));
+    if (wanted(u"day_node"))
         row.child(day_node);
-    }
     if (wanted(u"body")) {
         TestNode body(u"richtext", u"body");
         body.font(u"font", skin_test::fixed_font_10).integer(u"wrap", 1).integer(u"grow", 1);

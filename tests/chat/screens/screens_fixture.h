@@ -22,7 +22,8 @@ using NamedNodes = std::vector<std::pair<std::u16string, TestNode>>;
 // A text element in the test font.
 TestNode text(std::u16string const& id);
 // A message row: "body", "day_node" holding "day", "time", "icon" of four frames "frame0" to
-// "frame3", and an empty node with the marker as its id; each child named in `without` left out.
+// "frame3", and an empty node with the marker as its id; each child named in `without` left out
+// (the day text without its node stands in the row).
 TestNode row_node(std::u16string const& marker, std::vector<std::u16string> const& without = {});
 // "link": the accent, the test font underlined.
 TestNode link_node();

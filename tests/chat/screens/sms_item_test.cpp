@@ -193,4 +193,67 @@ TEST_F(SmsItemTest, LinksDialBrowseAndMail)
     }
 }
 
+TEST_F(SmsItemTest, ASkinMissingARequiredChildNamesIt)
+{
+    deliver(anna, u"in", day_one);
+    store_sent(folder_sent, { anna }, u"out", day_one + 60000);
+    Chat& chat = update_and_chat(anna_key);
+    for (char16_t const* missing : { u"body", u"day", u"day_node", u"time", u"icon" }) {
+        for (int index : { 0, 1 }) {
+            NamedNodes nodes = row_nodes();
+            nodes[std::size_t(index)].second = row_node(index == 0 ? u"incoming" : u"outgoing", { missing });
+            skin = load_skin(nodes);
+            try {
+                SMSItem item(*skin, index, chat);
+                ADD_FAILURE() << "bound without its child";
+            } catch (tolvar::NodeNotFound const& e) {
+                EXPECT_EQ(e.child_id, missing) << index;
+            }
+        }
+    }
+    for (int index : { 0, 1 }) {
+        NamedNodes nodes = row_nodes();
+        nodes.erase(nodes.begin() + index);
+        skin = load_skin(nodes);
+        try {
+            SMSItem item(*skin, index, chat);
+            ADD_FAILURE() << "bound without its node";
+        } catch (tolvar::NodeNotFoundInSkin const& e) {
+            EXPECT_EQ(e.name, index == 0 ? u"SMSItem" : u"SMSItemOut");
+        }
+    }
+}
+
+// Bodies no phone would send whole still bind and lay out: a very long one, surrogates without
+// their partners, controls.
+TEST_F(SmsItemTest, OddBodiesBindAndLayOut)
+{
+    std::u16string long_body;
+    for (int i = 0; i < 1000; ++i)
+        long_body += u"word www.a.com";
+    long_body.resize(10000, u'x');
+    std::u16string const odd[] = {
+        long_body,
+        std::u16string(u"lone \xD800 high and \xDC00 low ") + u"\U0001F600",
+        std::u16string(u"a\0b\x01\x1b\r\n\t\x7f\xFFFF", 13),
+    };
+    for (auto const& body : odd)
+        deliver(anna, body, day_one);
+    Chat& chat = update_and_chat(anna_key);
+    ASSERT_EQ(chat.messages.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        auto item = row(chat, i);
+        std::u16string whole;
+        for (auto const& fragment : item->body().fragments())
+            whole += fragment->text;
+        EXPECT_EQ(whole.size(), chat.messages[std::size_t(i)].contents().body.size()) << i;
+        item->place_x(0, 240);
+        item->place_y(0, item->cached_measure_y().preferred);
+        EXPECT_GT(item->height(), 0) << i;
+        RenderSurface surface(Size { 240, std::min(item->height(), 2000) });
+        item->draw(surface, Point(0, 0));
+    }
+    EXPECT_EQ(chat.messages[0].contents().body.size(), 10000u);
+}
+
 }
