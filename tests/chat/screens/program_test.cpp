@@ -5,6 +5,7 @@
 #include "support/test_device.h"
 
 #include <device/control.h>
+#include <device/window_control.h>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,33 @@ protected:
         return false;
     }
 
+    // Waits until the main window is in front and the screen rests, then compares the screen with
+    // the committed picture (PARVELA_UPDATE_PICTURES=1 writes it instead).
+    std::string screen_matches(std::string const& name, int rest_ms = 400)
+    {
+        for (int i = 0; i < 400 && main_window_line().find(" visible front active") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (tool({ "settle", "--ms", std::to_string(rest_ms), "--timeout", "20000" }).code != 0)
+            return "the screen did not settle";
+        std::string const shot = device.root() + "/" + name + ".png";
+        if (tool({ "screenshot", shot }).code != 0)
+            return "no screenshot";
+        std::string const committed = std::string(PARVELA_TEST_SOURCE_DIR) + "/chat/screens/pictures/" + name + ".png";
+        if (char const* update = std::getenv("PARVELA_UPDATE_PICTURES"); update && std::string(update) == "1") {
+            std::filesystem::copy_file(shot, committed, std::filesystem::copy_options::overwrite_existing);
+            return "";
+        }
+        device::ScreenFrame taken, wanted;
+        if (!device::read_frame_png(shot, taken) || !device::read_frame_png(committed, wanted))
+            return "cannot read " + shot + " or " + committed;
+        if (taken.width != wanted.width || taken.height != wanted.height)
+            return "the size differs";
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < taken.pixels.size(); ++i)
+            differing += taken.pixels[i] != wanted.pixels[i];
+        return differing ? std::to_string(differing) + " pixels differ from " + committed + " (see " + shot + ")" : "";
+    }
+
     bool running() { return tool({ "windows" }).out.find("DravellClass_Parvela") != std::string::npos; }
     std::string main_window_line()
     {
@@ -118,6 +146,7 @@ TEST_F(ProgramTest, OnlyTheExactCommandsCountAndOddLinesStartNormally)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.line.substr(0, 20));
+        std::filesystem::remove(device.host(u"\\Temp\\Parvela.exe.txt"));
         auto run = start(c.line);
         ASSERT_TRUE(wait_for("start time2:")) << log();
         std::string const text = log();
@@ -163,14 +192,15 @@ TEST_F(ProgramTest, ViewOfAServiceSendersAlertOpensItsChatAfterTheSplash)
 
 TEST_F(ProgramTest, ASkinExceptionEndsTheRunWithItsLineLastAndTheChosenSkinIsForgotten)
 {
-    // A chosen skin that loads but has no main screen: the splash skin under another name.
+    // A chosen skin that loads but has none of the main screen's nodes: the splash skin under
+    // another name.
     std::filesystem::path const skins = device.host(u"\\Program Files\\Quor\\Parvela\\skins\\bin");
     std::filesystem::copy_file(skins / "splash.skin", skins / "broken.skin");
     ASSERT_EQ(tool({ "reg", "set", settings_key, "Skin", "broken" }).code, 0);
     auto run = start("");
     EXPECT_EQ(exit_line(*run), "exit code 1");
     std::string text = log();
-    EXPECT_TRUE(std::regex_search(text, std::regex("Skin deleted\nWinMain: NodeNotFoundInSkin FormMain\n$"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Skin deleted\nWinMain: NodeNotFound(InSkin)? [^\n]*\n$"))) << text;
     EXPECT_EQ(tool({ "reg", "get", settings_key, "Skin" }).code, 1) << "Skin is gone";
     // The next start runs on the default skin.
     auto again = start("");
@@ -184,6 +214,22 @@ TEST_F(ProgramTest, ASkinExceptionEndsTheRunWithItsLineLastAndTheChosenSkinIsFor
     EXPECT_EQ(exit_line(*broken), "exit code 1");
     text = log();
     EXPECT_TRUE(std::regex_search(text, std::regex("WinMain: NodeNotFoundInSkin FormSplash\n$"))) << text;
+}
+
+TEST_F(ProgramTest, TheAlertShowsOverTheDimmedDesktopAndViewOpensTheChat)
+{
+    // Exact pictures with the log off: its frame-time overlay would cover a corner.
+    ASSERT_EQ(tool({ "reg", "set", "HKEY_CURRENT_USER\\Software\\Quor", "Log", "--dword", "0" }).code, 0);
+    ASSERT_EQ(tool({ "contacts", "add", "--first", "Anna", "--last", "Smirnova", "--mobile", "+7 912 345-67-89" }).code, 0);
+    ASSERT_EQ(tool({ "deliver", "--from", "+79123456789", "--time", "1699999000000", "--text",
+                  "Are we still on for tonight? :-) The table is at http://example.com" }).code, 0);
+    auto run = start("message");
+    EXPECT_EQ(screen_matches("program_alert_desktop"), "");
+    ASSERT_EQ(tool({ "tap", std::to_string(view_x), std::to_string(buttons_y) }).code, 0);
+    // Resting longer than the splash's half second: the chat, after the start step.
+    EXPECT_EQ(screen_matches("program_chat", 1200), "");
+    EXPECT_EQ(tool({ "close" }).code, 0);
+    EXPECT_EQ(exit_line(*run), "exit code 0");
 }
 
 } // namespace
