@@ -61,13 +61,11 @@ void AppController::close_own_screens()
         return;
     if (app->delegate() == this)
         app->set_delegate(nullptr);
-    // Top first, without animation: nothing refers to them once they go.
+    // Every screen on the stack is one of ours or one FormMain owns: top first, without
+    // animation, so that the stack refers to none of them once they go.
     std::vector<ScreenEntry> const screens = app->screens();
-    for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
-        Element* const screen = it->screen;
-        if (screen == &m_splash || screen == m_main.get() || screen == m_alert.get())
-            app->close_screen(*screen, false);
-    }
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+        app->close_screen(*it->screen, false);
 }
 
 void AppController::start_background()
@@ -100,6 +98,8 @@ void AppController::on_timer(Timer& timer)
 
 void AppController::start()
 {
+    // Hand-overs that arrive while the start step pumps messages only leave their command.
+    m_starting = true;
     MsStopwatch stopwatch;
     if (!m_chat_store)
         m_chat_store = std::make_unique<ChatStore>();
@@ -118,6 +118,7 @@ void AppController::start()
     application().close_screen(m_splash, true);
     view_action();
     m_poll_timer.start(first_poll_delay);
+    m_starting = false;
     get_log() << u"start time2:" << int(stopwatch.lap()) << u"\n";
 }
 
@@ -150,23 +151,29 @@ void AppController::view_action()
 void AppController::on_other_instance_started(std::u16string const& command_line)
 {
     get_log() << u"on_other_instance_started:" << command_line << u"\n";
-    m_command = command_line;
-    if (m_command == message_command) {
-        // During the splash the start step is on its way: it keeps the command it will carry
-        // out, and the window stays up.
-        if (m_start_timer.is_active()) {
+    bool const start_coming = m_starting || m_start_timer.is_active();
+    if (command_line == message_command) {
+        if (start_coming) {
+            // The start on its way keeps its command (an "open:" still opens its chat) and the
+            // window stays up; the inbox is looked at again all the same.
             if (m_chat_store) {
                 m_chat_store->set_known_count(folder_inbox, -1);
-                m_poll_timer.start(first_poll_delay);
+                if (!m_starting)
+                    m_poll_timer.start(first_poll_delay);
             }
             return;
         }
+        m_command = command_line;
         start_background();
-    } else if (m_main) {
-        view_action();
-    } else if (!m_start_timer.is_active()) {
-        show_splash();
+        return;
     }
+    m_command = command_line;
+    if (m_starting)
+        return; // carried out by the start step once the screens exist
+    if (m_main)
+        view_action();
+    else if (!m_start_timer.is_active())
+        show_splash();
 }
 
 void AppController::on_resolution_changed() { application().use_direct_display(get_screen_metrics().orientation); }

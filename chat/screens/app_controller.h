@@ -72,4 +72,5 @@ private:
     std::u16string m_command;
     Timer m_start_timer;
     Timer m_poll_timer;
+    bool m_starting { false }; // inside the start step, which pumps messages
 };

@@ -131,6 +131,30 @@ TEST_F(ProgramTest, AStartShowsTheMainScreenAndASecondStartHandsItsLineOver)
     EXPECT_EQ(exit_line(*run), "exit code 0");
 }
 
+TEST_F(ProgramTest, HandOversDuringTheSplashLeaveTheStartItsOpenCommand)
+{
+    // A second start waits for the first one's window, so these arrive while the splash shows.
+    auto run = start("open:+79123456789");
+    ASSERT_EQ(tool({ "launch", "--wait", program + " message" }).code, 0);
+    ASSERT_TRUE(wait_for("start time2:")) << log();
+    std::string text = log();
+    EXPECT_NE(text.find("on_other_instance_started:message\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("view_action:open:+79123456789\n"), std::string::npos) << text;
+    EXPECT_NE(main_window_line().find(" visible front active"), std::string::npos) << "not minimised";
+    EXPECT_EQ(tool({ "close" }).code, 0);
+    EXPECT_EQ(exit_line(*run), "exit code 0");
+
+    std::filesystem::remove(device.host(u"\\Temp\\Parvela.exe.txt"));
+    run = start("");
+    ASSERT_EQ(tool({ "launch", "--wait", program + " open:+79990001122" }).code, 0);
+    ASSERT_TRUE(wait_for("start time2:")) << log();
+    text = log();
+    EXPECT_NE(text.find("view_action:open:+79990001122\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("start time1:"), text.rfind("start time1:")) << "one start step";
+    EXPECT_EQ(tool({ "close" }).code, 0);
+    EXPECT_EQ(exit_line(*run), "exit code 0");
+}
+
 TEST_F(ProgramTest, OnlyTheExactCommandsCountAndOddLinesStartNormally)
 {
     std::string const long_line(100000, 'x');
