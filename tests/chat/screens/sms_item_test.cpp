@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -232,10 +233,11 @@ TEST_F(SmsItemTest, OddBodiesBindAndLayOut)
     for (int i = 0; i < 1000; ++i)
         long_body += u"word www.a.com";
     long_body.resize(10000, u'x');
+    char16_t const controls[] = u"a\0b\x01\x1b\r\n\t\x7f\xFFFF";
     std::u16string const odd[] = {
         long_body,
         std::u16string(u"lone \xD800 high and \xDC00 low ") + u"\U0001F600",
-        std::u16string(u"a\0b\x01\x1b\r\n\t\x7f\xFFFF", 13),
+        std::u16string(controls, std::size(controls) - 1),
     };
     for (auto const& body : odd)
         deliver(anna, body, day_one);
