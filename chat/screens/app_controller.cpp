@@ -24,7 +24,7 @@ Application& application() { return *Application::instance(); }
 
 bool is_open_command(std::u16string const& command) { return command.compare(0, open_prefix.size(), open_prefix) == 0; }
 
-std::u16string& last_skin() 
+std::u16string& last_skin()
 {
     static std::u16string file;
     return file;

@@ -71,31 +71,39 @@ protected:
         return false;
     }
 
-    // Waits until the main window is in front and the screen rests, then compares the screen with
-    // the committed picture (PARVELA_UPDATE_PICTURES=1 writes it instead).
+    // Waits until the main window is in front and the screen rests as in the committed picture
+    // (a busy machine may rest on a frame on the way), up to 30 s; PARVELA_UPDATE_PICTURES=1
+    // writes the picture instead, after resting rest_ms.
     std::string screen_matches(std::string const& name, int rest_ms = 400)
     {
         for (int i = 0; i < 400 && main_window_line().find(" visible front active") == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (tool({ "settle", "--ms", std::to_string(rest_ms), "--timeout", "20000" }).code != 0)
-            return "the screen did not settle";
         std::string const shot = device.root() + "/" + name + ".png";
-        if (tool({ "screenshot", shot }).code != 0)
-            return "no screenshot";
         std::string const committed = std::string(PARVELA_TEST_SOURCE_DIR) + "/chat/screens/pictures/" + name + ".png";
-        if (char const* update = std::getenv("PARVELA_UPDATE_PICTURES"); update && std::string(update) == "1") {
-            std::filesystem::copy_file(shot, committed, std::filesystem::copy_options::overwrite_existing);
-            return "";
+        char const* update = std::getenv("PARVELA_UPDATE_PICTURES");
+        bool const updating = update && std::string(update) == "1";
+        std::string difference = "the screen did not settle";
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (tool({ "settle", "--ms", std::to_string(updating ? rest_ms : 400), "--timeout", "20000" }).code != 0
+                || tool({ "screenshot", shot }).code != 0)
+                continue;
+            if (updating) {
+                std::filesystem::copy_file(shot, committed, std::filesystem::copy_options::overwrite_existing);
+                return "";
+            }
+            device::ScreenFrame taken, wanted;
+            if (!device::read_frame_png(shot, taken) || !device::read_frame_png(committed, wanted))
+                return "cannot read " + shot + " or " + committed;
+            std::size_t differing = taken.width == wanted.width && taken.height == wanted.height ? 0 : 1;
+            for (std::size_t i = 0; differing == 0 && i < taken.pixels.size(); ++i)
+                differing += taken.pixels[i] != wanted.pixels[i];
+            if (differing == 0)
+                return "";
+            difference = "the screen differs from " + committed + " (see " + shot + ")";
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        device::ScreenFrame taken, wanted;
-        if (!device::read_frame_png(shot, taken) || !device::read_frame_png(committed, wanted))
-            return "cannot read " + shot + " or " + committed;
-        if (taken.width != wanted.width || taken.height != wanted.height)
-            return "the size differs";
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i < taken.pixels.size(); ++i)
-            differing += taken.pixels[i] != wanted.pixels[i];
-        return differing ? std::to_string(differing) + " pixels differ from " + committed + " (see " + shot + ")" : "";
+        return difference;
     }
 
     bool running() { return tool({ "windows" }).out.find("DravellClass_Parvela") != std::string::npos; }
