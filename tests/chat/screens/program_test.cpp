@@ -15,6 +15,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -106,6 +107,26 @@ protected:
         return difference;
     }
 
+    // The log's lines; the position of the first that matches the expression whole, or -1. (Line
+    // by line: an expression over the whole log recurses once per character.)
+    static std::vector<std::string> lines_of(std::string const& text)
+    {
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(text.substr(start, end - start));
+        return lines;
+    }
+    static long line_matching(std::vector<std::string> const& lines, std::string const& expression)
+    {
+        std::regex const pattern(expression);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (std::regex_match(lines[i], pattern))
+                return long(i);
+        }
+        return -1;
+    }
+
     bool running() { return tool({ "windows" }).out.find("DravellClass_Parvela") != std::string::npos; }
     std::string main_window_line()
     {
@@ -120,9 +141,12 @@ TEST_F(ProgramTest, AStartShowsTheMainScreenAndASecondStartHandsItsLineOver)
     auto run = start("");
     ASSERT_TRUE(wait_for("start time2:")) << log();
     std::string const text = log();
-    EXPECT_TRUE(std::regex_search(text, std::regex("time1: \\d+\n(.|\n)*time2: \\d+\n(.|\n)*time3:\\d+\ntotal_load_time:\\d+\n")))
-        << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex("start time1:\\d+\n(.|\n)*start time2:\\d+\n"))) << text;
+    auto const lines = lines_of(text);
+    long const time1 = line_matching(lines, "time1: \\d+"), time2 = line_matching(lines, "time2: \\d+");
+    long const time3 = line_matching(lines, "time3:\\d+"), total = line_matching(lines, "total_load_time:\\d+");
+    EXPECT_TRUE(time1 >= 0 && time1 < time2 && time2 < time3 && total == time3 + 1) << text;
+    long const start1 = line_matching(lines, "start time1:\\d+"), start2 = line_matching(lines, "start time2:\\d+");
+    EXPECT_TRUE(total < start1 && start1 < start2) << text;
     EXPECT_EQ(text.find("view_action:"), std::string::npos) << "an empty line opens no chat";
     EXPECT_NE(main_window_line().find(" visible front active"), std::string::npos) << main_window_line();
 
@@ -232,7 +256,10 @@ TEST_F(ProgramTest, ASkinExceptionEndsTheRunWithItsLineLastAndTheChosenSkinIsFor
     auto run = start("");
     EXPECT_EQ(exit_line(*run), "exit code 1");
     std::string text = log();
-    EXPECT_TRUE(std::regex_search(text, std::regex("Skin deleted\nWinMain: NodeNotFound(InSkin)? [^\n]*\n$"))) << text;
+    auto lines = lines_of(text);
+    ASSERT_GE(lines.size(), 2u) << text;
+    EXPECT_TRUE(std::regex_match(lines.back(), std::regex("WinMain: NodeNotFound(InSkin)? .*"))) << text;
+    EXPECT_EQ(lines[lines.size() - 2], "WinMain: the skin broken ended the run, Skin deleted") << text;
     EXPECT_EQ(tool({ "reg", "get", settings_key, "Skin" }).code, 1) << "Skin is gone";
     // The next start runs on the default skin.
     auto again = start("");
@@ -245,7 +272,9 @@ TEST_F(ProgramTest, ASkinExceptionEndsTheRunWithItsLineLastAndTheChosenSkinIsFor
     auto broken = start("");
     EXPECT_EQ(exit_line(*broken), "exit code 1");
     text = log();
-    EXPECT_TRUE(std::regex_search(text, std::regex("WinMain: NodeNotFoundInSkin FormSplash\n$"))) << text;
+    lines = lines_of(text);
+    ASSERT_FALSE(lines.empty()) << text;
+    EXPECT_EQ(lines.back(), "WinMain: NodeNotFoundInSkin FormSplash") << text;
 }
 
 TEST_F(ProgramTest, TheAlertShowsOverTheDimmedDesktopAndViewOpensTheChat)
