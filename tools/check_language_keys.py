@@ -9,7 +9,8 @@ The keys looked for:
   - every literal given a menu item as its name there (MenuItem(u"Cancel", ...), MenuItem cancel(u"Cancel",
     ...), item.name = u"Cancel", items.emplace_back(u"About", ...)),
   - every text key of the skins: the text="..." attributes of skins/*.xml, from which the install
-    folder's skins are compiled (the night skin from default.xml).
+    folder's skins are compiled (the night skin from default.xml); not splash.xml, which is shown
+    before any language is loaded, so its texts are shown as they are.
 Each must be in languages/english.lng and in languages/russian.lng, and the two files must hold
 the same keys. A key that is missing is named with the file to add it to and where it is used, one
 line each, and the check exits 1; otherwise it prints the number of keys and exits 0.
@@ -52,6 +53,8 @@ def used_keys(root):
                     for key in use.findall(line):
                         used.setdefault(key, f"{path.relative_to(root)}:{number}")
     for path in sorted((root / "skins").glob("*.xml")):
+        if path.name == "splash.xml":
+            continue
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
             for key in SKIN_TEXT.findall(line):
                 if key:

@@ -20,6 +20,9 @@ The default skin's controls, at base density:
   progress_track.png, progress_line.png  9 x 8, rounded ends (key-coloured corners)
   menu_panel.png   32 x 32: the popup menu's white card (6-pixel corners) on a soft shadow that
                    falls a little below it, nine-patch borders at 11 and 21
+  alert_card.png   32 x 48: the new-message alert's white card with an accent header band 27
+                   pixels deep (rounded top corners), on the menu card's shadow; nine-patch
+                   borders at 11 and 21 across, 33 and 37 down (the band lies in the fixed top)
   check.png        16 x 16: the tick of a checked menu item
   about.png, help.png, minimize.png, exit.png  20 x 20 icons of the menu's four-button row: an
                    "i" and a "?" in a ring, a chevron down in a ring, the power sign
@@ -203,13 +206,14 @@ def round_rect_distance(px, py, left, top, right, bottom, radius):
     return max(0.0, ((px - cx) ** 2 + (py - cy) ** 2) ** 0.5 - radius)
 
 
-def menu_panel():
-    """The card from (4, 3) to (28, 27) over a shadow 5 pixels wide, 1.5 pixels lower: the colour
-    of card over shadow, and their combined coverage as the mask."""
-    card = lambda px, py: in_round_rect(px, py, 4, 3, 28, 27, 6)
+def shadowed_card(bottom, face):
+    """A card from (4, 3) to (28, bottom) with 6-pixel corners over a shadow 5 pixels wide, 1.5 pixels
+    lower, with face(y) the card's colour in each row: the colour of card over shadow, and their
+    combined coverage as the mask."""
+    card = lambda px, py: in_round_rect(px, py, 4, 3, 28, bottom, 6)
 
     def shadow(x, y):
-        d = round_rect_distance(x + 0.5, y + 0.5, 4, 4.5, 28, 28.5, 6)
+        d = round_rect_distance(x + 0.5, y + 0.5, 4, 4.5, 28, bottom + 1.5, 6)
         t = min(d / 5.0, 1.0)
         return 0.28 * (1 - t) ** 2
 
@@ -219,12 +223,28 @@ def menu_panel():
         alpha = cover + under
         if alpha == 0:
             return CARD, 0.0
-        colour = tuple(int(round((card * cover + c * under) / alpha)) for card, c in zip(CARD, MENU_SHADOW))
+        colour = tuple(int(round((f * cover + c * under) / alpha)) for f, c in zip(face(y), MENU_SHADOW))
         return colour, alpha
 
     picture = lambda x, y: (*mixed(x, y)[0], 255)
     mask = lambda x, y: (0, 0, int(round(255 * mixed(x, y)[1])), 255)
     return picture, mask
+
+
+def menu_panel():
+    """The popup menu's card, from (4, 3) to (28, 27), all in the card colour."""
+    return shadowed_card(27, lambda y: CARD)
+
+
+def alert_card():
+    """The alert's card, from (4, 3) to (28, 45); its top 27 rows are the accent band."""
+    return shadowed_card(45, lambda y: ACCENT if y < 30 else CARD)
+
+
+def draw_alert(folder):
+    picture, mask = alert_card()
+    (folder / "alert_card.png").write_bytes(png(32, 48, picture))
+    (folder / "alert_card_mask.png").write_bytes(png(32, 48, mask))
 
 
 def segment_distance(px, py, ax, ay, bx, by):
@@ -406,6 +426,7 @@ def main():
     draw_main(folder)
     draw_about(folder)
     draw_picker(folder)
+    draw_alert(folder)
 
 
 if __name__ == "__main__":

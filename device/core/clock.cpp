@@ -71,6 +71,10 @@ std::int64_t unix_to_ticks(std::int64_t seconds, long nanoseconds)
 
 std::int64_t now_ticks()
 {
+    // clock=UNIX_MS freezes the wall clock there (the tick count runs on), for exact pictures.
+    auto frozen = config_int("clock", -1);
+    if (frozen >= 0)
+        return unix_to_ticks(frozen / 1000, long(frozen % 1000) * 1000000L);
     timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
     return unix_to_ticks(now.tv_sec, now.tv_nsec);

@@ -61,6 +61,15 @@ std::string config_value_problem(std::string const& key, std::string const& valu
             return {};
         return "takes the card's free and total bytes, \"FREE TOTAL\", free no more than total";
     }
+    if (key == "presenter" && value != "headless" && value != "sdl")
+        return "takes \"headless\" or \"sdl\"";
+    if (key == "fonts" && value != "host" && value != "fixed")
+        return "takes \"host\" or \"fixed\"";
+    if (key == "clock") {
+        long long ms = 0;
+        if (!whole_number(value, ms) || ms < 0 || ms > 253402300799999LL)
+            return "takes the frozen wall clock's milliseconds since 1970 (UTC), up to the year 9999";
+    }
     return {};
 }
 

@@ -10,6 +10,7 @@
 #include <device/process.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
@@ -93,8 +94,20 @@ std::shared_ptr<ProcessObject> spawn(const ResolvedPath& program, std::u16string
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string_view entry(*e);
-        if (entry.rfind("DEVICE_ROOT=", 0) != 0 && entry.rfind("DEVICE_MODULE=", 0) != 0)
+        if (entry.rfind("DEVICE_ROOT=", 0) != 0 && entry.rfind("DEVICE_MODULE=", 0) != 0
+            && entry.rfind("DEVICE_COMMAND_LINE=", 0) != 0)
             env.emplace_back(entry);
+    }
+    // The parameters exactly as given (blanks included) for WinMain; a line too long for one
+    // environment string goes by the arguments alone.
+    auto exact = to_utf8(parameters);
+    if (exact.size() < 120000)
+        env.push_back("DEVICE_COMMAND_LINE=" + exact);
+    // A program the device starts shows the screen where device.conf says, unless told otherwise.
+    if (!std::getenv("DEVICE_PRESENTER")) {
+        auto presenter = config_text(*config_snapshot(), "presenter", "");
+        if (!presenter.empty())
+            env.push_back("DEVICE_PRESENTER=" + presenter);
     }
     env.push_back("DEVICE_ROOT=" + current_root());
     env.push_back("DEVICE_MODULE=" + to_utf8(device_path_of(program.components)));

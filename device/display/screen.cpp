@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace device::detail {
 namespace {
@@ -143,6 +144,25 @@ void present_pixels(HWND window, int x, int y, int width, int height, std::uint1
         write_all(screen.fd(), &header, sizeof header, 0);
     }
     frame_presented(window);
+}
+
+std::uint16_t desktop_pixel(int, int y, ScreenSize size)
+{
+    // A calm blue, a shade lighter towards the bottom: plain, and exact to compare.
+    int const band = size.height > 0 ? y * 8 / size.height : 0;
+    int const red = 0x20 + band * 2, green = 0x58 + band * 4, blue = 0x90 + band * 6;
+    return std::uint16_t((red >> 3) << 11 | (green >> 2) << 5 | (blue >> 3));
+}
+
+void show_desktop()
+{
+    auto size = screen_size();
+    std::vector<std::uint16_t> pixels(std::size_t(size.width) * std::size_t(size.height));
+    for (int y = 0; y < size.height; ++y) {
+        auto row = pixels.begin() + std::ptrdiff_t(y) * size.width;
+        std::fill(row, row + size.width, desktop_pixel(0, y, size));
+    }
+    present_pixels(nullptr, 0, 0, size.width, size.height, pixels.data(), size.width * 2);
 }
 
 ScreenFrame read_screen(HWND* presenter_window)

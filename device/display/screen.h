@@ -22,6 +22,11 @@ ScreenSize screen_size();
 // recorded as the one that last presented, and this process's presenter shows the new frame.
 void present_pixels(HWND window, int x, int y, int width, int height, std::uint16_t const* pixels, int pitch);
 
+// With no program window in front the screen shows the desktop: a plain picture, presented by no
+// window.
+void show_desktop();
+std::uint16_t desktop_pixel(int x, int y, ScreenSize size);
+
 // The screen as it is now, with the window that last presented; empty without a root or frame.
 ScreenFrame read_screen(HWND* presenter_window = nullptr);
 

@@ -21,7 +21,9 @@ std::shared_ptr<RealizedFont> realise(LOGFONTW const& font)
         ++length;
     std::string face = device::detail::utf16_to_utf8(font.lfFaceName, length);
     bool underline = font.lfUnderline != 0;
-    if (strcasecmp(face.c_str(), "DeviceFixed") == 0) {
+    // fonts=fixed draws every face in the built-in one, so that whole screens come out exact.
+    bool all_fixed = device::detail::config_text(*device::detail::config_snapshot(), "fonts", "host") == "fixed";
+    if (all_fixed || strcasecmp(face.c_str(), "DeviceFixed") == 0) {
         LONG h = font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
         return std::make_shared<FixedFont>(h == 0 ? 12 : h, underline);
     }

@@ -13,21 +13,28 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace device::tool {
 namespace {
 
-// Whether the process still runs (a zombie that nobody reaped yet has ended).
+// Whether the process still runs (a zombie that nobody reaped yet has ended). The stat file is
+// read with read(2): a process that ends meanwhile makes the read fail, which reads as gone.
 bool running(int pid)
 {
     if (::kill(pid, 0) != 0 && errno == ESRCH)
         return false;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    int const fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[1024];
+    ssize_t const count = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (count <= 0)
+        return false;
+    std::string const text(buffer, std::size_t(count));
     auto end = text.rfind(')');
     return end == std::string::npos || end + 2 >= text.size() || text[end + 2] != 'Z';
 }

@@ -77,8 +77,9 @@ std::u16string program_of(std::u16string const& line)
 
 // Started from a watcher process of its own, which outlives this tool: it waits for the program
 // and writes its exit code where `device close` finds it. The first line through `report` is
-// "started PID", "recorded" or "failed ERROR".
-[[noreturn]] void watch(std::u16string const& line, int report)
+// "started PID", "recorded" or "failed ERROR"; with `tell_end` a second one, "exit CODE", follows
+// when the program ends.
+[[noreturn]] void watch(std::u16string const& line, int report, bool tell_end)
 {
     ::setsid();
     // Nothing of the starter's stays open here (a pipe its caller reads to the end), but
@@ -103,7 +104,8 @@ std::u16string program_of(std::u16string const& line)
         std::ofstream(watch_marker_path(pid)) << "watched\n";
     said += "\n";
     (void)!::write(report, said.data(), said.size());
-    ::close(report);
+    if (!tell_end || !pid)
+        ::close(report);
     if (!pid)
         ::_exit(0);
     WaitForSingleObject(info.hProcess, INFINITE);
@@ -113,13 +115,22 @@ std::u16string program_of(std::u16string const& line)
     std::ofstream(path + ".new") << code << "\n";
     std::rename((path + ".new").c_str(), path.c_str());
     std::remove(watch_marker_path(pid).c_str());
+    if (tell_end) {
+        std::string const end = "exit " + std::to_string(code) + "\n";
+        (void)!::write(report, end.data(), end.size());
+        ::close(report);
+    }
     ::_exit(0);
 }
 
-int launch(Args const& args)
+int launch(Args const& given)
 {
+    Args args = given;
+    bool wait = !args.empty() && args[0] == "--wait";
+    if (wait)
+        args.erase(args.begin());
     if (args.empty())
-        return usage_error("launch COMMAND-LINE (a device program and its parameters)");
+        return usage_error("launch [--wait] COMMAND-LINE (a device program and its parameters)");
     // One argument is a whole command line; several are its words.
     auto line = detail::to_utf16(args.size() == 1 ? args[0] : command_line_of(args));
     auto program = program_of(line);
@@ -137,18 +148,31 @@ int launch(Args const& args)
         return failure(std::string("cannot start ") + detail::to_utf8(line) + ": " + std::strerror(errno));
     if (watcher == 0) {
         ::close(report[0]);
-        watch(line, report[1]);
+        watch(line, report[1], wait);
     }
     ::close(report[1]);
-    std::string said;
-    char c = 0;
-    while (::read(report[0], &c, 1) == 1 && c != '\n')
-        said += c;
-    ::close(report[0]);
+    auto read_line = [&] {
+        std::string text;
+        char c = 0;
+        while (::read(report[0], &c, 1) == 1 && c != '\n')
+            text += c;
+        return text;
+    };
+    std::string said = read_line();
     if (said.rfind("started ", 0) == 0) {
         std::printf("%s\n", said.c_str());
+        std::fflush(stdout);
+        if (!wait)
+            return ::close(report[0]), 0;
+        // The watcher tells the end itself, so `device close` may take the code meanwhile.
+        std::string const end = read_line();
+        ::close(report[0]);
+        if (end.rfind("exit ", 0) != 0)
+            return failure("the watcher of process " + said.substr(8) + " ended before the program");
+        std::printf("exit code %s\n", end.substr(5).c_str());
         return 0;
     }
+    ::close(report[0]);
     if (said == "recorded") {
         std::printf("recorded in launched.log\n");
         return 0;
@@ -159,8 +183,9 @@ int launch(Args const& args)
 }
 
 Verb const g_launch("launch",
-    "COMMAND-LINE  starts a program of the phone as the shell would: a file of the phone, or one of the phone's own "
-    "programs (iexplore.exe, cprog.exe, ...: recorded in launched.log)",
+    "[--wait] COMMAND-LINE  starts a program of the phone as the shell would: a file of the phone, or one of the "
+    "phone's own programs (iexplore.exe, cprog.exe, ...: recorded in launched.log); --wait waits for its end and "
+    "prints its exit code",
     launch);
 
 } // namespace

@@ -1,6 +1,7 @@
 // `device window-peer CLASS TITLE` (tests only, not listed): another process with a top-level
 // window that pumps messages, so tests reach a window across processes. Prints "window HANDLE"
-// once the window exists, then a line for each message it is told to report.
+// once the window exists, then a line for each message it is told to report and for each
+// WM_ACTIVATE ("activate 0" or "activate 1").
 #include "verb.h"
 
 #include <device/window.h>
@@ -17,6 +18,8 @@ constexpr UINT k_add = WM_USER + 1;     // sent: returns wparam * 2 + lparam
 constexpr UINT k_report = WM_USER + 2;  // posted: prints "posted WPARAM LPARAM"
 constexpr UINT k_die = WM_USER + 3;     // sent: the process ends without replying
 constexpr UINT k_send_back = WM_USER + 4; // sent: sends k_add (wparam, 1) to window lparam and returns its result
+constexpr UINT k_show = WM_USER + 6;    // posted: shows the window
+constexpr UINT k_front = WM_USER + 7;   // posted: brings the window to the foreground
 
 LRESULT peer_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -32,6 +35,17 @@ LRESULT peer_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         ::_exit(3);
     case k_send_back:
         return SendMessageW(reinterpret_cast<HWND>(lparam), k_add, wparam, 1);
+    case k_show:
+        ShowWindow(window, SW_SHOW);
+        return 0;
+    case k_front:
+        SetForegroundWindow(window);
+        return 0;
+    case WM_ACTIVATE:
+        // Every activation change, for the tests of activation across processes.
+        std::printf("activate %u\n", unsigned(LOWORD(wparam)));
+        std::fflush(stdout);
+        return 0;
     case WM_COPYDATA: {
         auto const* copy = reinterpret_cast<COPYDATASTRUCT const*>(lparam);
         std::u16string text(static_cast<char16_t const*>(copy->lpData), copy->cbData / 2);

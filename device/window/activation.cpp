@@ -7,6 +7,7 @@
 #include "directory.h"
 
 #include "../core/state.h"
+#include "../display/screen.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -77,6 +78,10 @@ void activate(HWND window)
     // The window activated comes to the front.
     if (window)
         directory_raise(handle_value(window));
+    if (old)
+        publish(old);
+    if (window)
+        publish(window);
     if (old && IsWindow(old))
         call_procedure(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(window));
     if (window)
@@ -95,8 +100,9 @@ void deactivate(HWND window)
         if (was_active)
             queue->active = nullptr;
     }
-    if (read_foreground() == handle_value(window))
-        write_foreground(0);
+    leave_foreground(window);
+    if (was_active)
+        publish(window);
     if (was_active)
         call_procedure(window, WM_ACTIVATE, WA_INACTIVE, 0);
 }
@@ -110,6 +116,31 @@ bool is_top_level(HWND handle)
 }
 
 } // namespace
+
+namespace device::detail {
+
+void leave_foreground(HWND window)
+{
+    if (!window || read_foreground() != handle_value(window))
+        return;
+    write_foreground(0);
+    show_desktop();
+}
+
+void note_posted_activation_locked(ThreadQueue& queue, MSG const& msg)
+{
+    if (msg.message != WM_ACTIVATE)
+        return;
+    if (LOWORD(msg.wParam) == WA_INACTIVE) {
+        if (queue.active == msg.hwnd)
+            queue.active = nullptr;
+    } else {
+        queue.active = msg.hwnd;
+        queue.focus = queue.focus ? queue.focus : msg.hwnd;
+    }
+}
+
+} // namespace device::detail
 
 BOOL ShowWindow(HWND handle, int command)
 {
@@ -136,7 +167,7 @@ BOOL ShowWindow(HWND handle, int command)
         if (hide)
             deactivate(handle);
         else if (command != SW_SHOWNA && !was_visible)
-            activate(handle);
+            SetForegroundWindow(handle);
     }
     return was_visible ? TRUE : FALSE;
 }
@@ -236,4 +267,30 @@ HWND GetForegroundWindow()
 {
     HWND handle = handle_of(read_foreground());
     return handle && IsWindow(handle) ? handle : nullptr;
+}
+
+void device::show_desktop()
+{
+    HWND old = handle_of(read_foreground());
+    write_foreground(0);
+    detail::show_desktop();
+    if (old && IsWindow(old))
+        PostMessageW(old, WM_ACTIVATE, WA_INACTIVE, 0);
+}
+
+std::vector<device::TopLevelWindow> device::top_level_windows()
+{
+    auto foreground = read_foreground();
+    std::vector<TopLevelWindow> windows;
+    for (auto const& entry : directory_z_order()) {
+        TopLevelWindow window;
+        window.class_name = entry.class_name;
+        window.title = entry.title;
+        window.pid = entry.pid;
+        window.visible = (entry.style & WS_VISIBLE) != 0;
+        window.in_front = foreground != 0 && entry.handle == foreground;
+        window.active = entry.active;
+        windows.push_back(std::move(window));
+    }
+    return windows;
 }

@@ -154,6 +154,13 @@ void post_front_locked(ThreadQueue& queue, MSG const& msg);
 // held; the window is going away.
 void forget_window_locked(ThreadQueue& queue, HWND window);
 
+// The window is no longer in front (hidden, minimised, destroyed): when it was the foreground
+// window, the device has none and the screen shows the desktop.
+void leave_foreground(HWND window);
+// A WM_ACTIVATE posted from another process reaches its window's thread (the lock held): the
+// thread's active window follows it, so a later activation is told again.
+void note_posted_activation_locked(ThreadQueue& queue, MSG const& msg);
+
 // The screen position of the window's top-left corner (the lock held).
 POINT screen_origin_locked(HWND window);
 // The top-level window a child lies in (the window itself when it is not a child), the lock held;

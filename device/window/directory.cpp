@@ -208,6 +208,8 @@ bool parse_entry(std::string const& text, std::uintptr_t handle, DirectoryEntry&
     entry.thread_id = static_cast<DWORD>(thread);
     entry.parent = static_cast<std::uintptr_t>(parent);
     entry.style = static_cast<DWORD>(style);
+    int active = 0;
+    entry.active = (fields >> active) && active == 1;
     if (!unhex(class_hex, entry.class_name) || !unhex(title_hex, entry.title))
         return false;
     // The focus lines, only in the focus window's entry.
@@ -287,7 +289,8 @@ void directory_write(DirectoryEntry const& entry)
         return;
     make_dirs();
     std::ostringstream text;
-    text << entry.token << ' ' << ::getpid() << ' ' << entry.thread_id << ' ' << entry.parent << ' ' << entry.style << '\n'
+    text << entry.token << ' ' << ::getpid() << ' ' << entry.thread_id << ' ' << entry.parent << ' ' << entry.style << ' '
+         << (entry.active ? 1 : 0) << '\n'
          << hex(entry.class_name) << '\n'
          << hex(entry.title) << '\n';
     if (entry.focus) {

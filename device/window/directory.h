@@ -19,6 +19,7 @@ struct DirectoryEntry {
     DWORD style = 0;
     std::u16string class_name;
     std::u16string title;
+    bool active = false; // the active window of its thread
     // Only for the window that has its thread's focus: where it lies on the screen, its text (an
     // Edit's, else its title) and an Edit's selection, as it last painted.
     bool focus = false;

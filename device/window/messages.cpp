@@ -3,6 +3,8 @@
 #include "directory.h"
 #include "remote.h"
 
+#include "../display/screen.h"
+
 #include "../core/state.h"
 
 #include <device/time.h>
@@ -43,8 +45,10 @@ Fetch fetch_locked(ThreadQueue& queue, MSG& msg, HWND filter, UINT first, UINT l
     for (auto it = posted.begin(); it != posted.end(); ++it) {
         if (window_matches(it->hwnd, filter) && in_range(it->message, first, last)) {
             msg = *it;
-            if (remove)
+            if (remove) {
                 posted.erase(it);
+                note_posted_activation_locked(queue, msg);
+            }
             return Fetch::message;
         }
     }
@@ -56,7 +60,8 @@ Fetch fetch_locked(ThreadQueue& queue, MSG& msg, HWND filter, UINT first, UINT l
     }
     if (in_range(WM_PAINT, first, last)) {
         for (auto const& [value, window] : window_state().windows) {
-            if (!window->destroyed && window->invalid && window->thread_id == queue.thread_id
+            // A hidden (or minimised) window is not painted until it shows again.
+            if (!window->destroyed && window->invalid && (window->style & WS_VISIBLE) && window->thread_id == queue.thread_id
                 && window_matches(window->handle, filter)) {
                 msg = MSG { window->handle, WM_PAINT, 0, 0, GetTickCount(), {} };
                 return Fetch::message;
@@ -106,6 +111,15 @@ int take_message(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool
         Fetch fetched = fetch_locked(*queue, found, filter, first, last, remove, timeout_ms);
         if (fetched != Fetch::none) {
             *msg = found;
+            if (remove && found.message == WM_ACTIVATE && found.hwnd) {
+                held.unlock();
+                publish(found.hwnd);
+                // Sent away by the Home key: nothing is in front, and whatever this program
+                // presented since then gives way to the desktop again.
+                if (LOWORD(found.wParam) == WA_INACTIVE && !GetForegroundWindow())
+                    device::detail::show_desktop();
+                held.lock();
+            }
             if (remove)
                 t_message_time = found.time;
             quit = fetched == Fetch::quit;

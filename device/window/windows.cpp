@@ -27,6 +27,8 @@ DirectoryEntry entry_of(Window const& window)
     entry.style = window.style;
     entry.class_name = window.window_class->name;
     entry.title = window.title;
+    if (auto queue = find_queue_locked(window.thread_id))
+        entry.active = queue->active == window.handle;
     if (window.has_focus) {
         entry.focus = true;
         POINT origin = screen_origin_locked(window.handle);
@@ -223,6 +225,10 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR title, DWORD st
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
+    // A top-level window made visible at once is activated and comes to the foreground, as one
+    // shown with ShowWindow would.
+    if (!parent && (style & WS_VISIBLE))
+        SetForegroundWindow(window->handle);
     return window->handle;
 }
 
@@ -273,6 +279,7 @@ BOOL DestroyWindow(HWND handle)
         }
     }
     directory_remove(handle_value(handle));
+    leave_foreground(handle);
     if (focus_to_parent)
         publish(focus_to_parent);
     return TRUE;

@@ -120,7 +120,7 @@ TEST_F(SdlPresenterChild, Presents)
         pump();
         input.clear();
         for (auto const& r : received()) {
-            if (r.message != WM_CREATE && r.message != WM_PAINT)
+            if (r.message != WM_CREATE && r.message != WM_PAINT && r.message != WM_ACTIVATE)
                 input.push_back(r);
         }
         if (std::any_of(input.begin(), input.end(), [](Received const& r) { return r.message == WM_CLOSE; }))

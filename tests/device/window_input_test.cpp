@@ -170,6 +170,7 @@ TEST_F(WindowInputTest, KeysRepeatWithBitThirtyAndOverriddenSoftKeysComeAsHotKey
 TEST_F(WindowInputTest, MoveWindowKeepsTheRectangleAndTellsAChange)
 {
     HWND window = make_window();
+    ShowWindow(window, SW_SHOWNA); // only a visible window is painted
     RECT rect {};
     ASSERT_TRUE(GetWindowRect(window, &rect));
     EXPECT_EQ(rect.right - rect.left, 0);

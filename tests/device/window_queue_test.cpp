@@ -93,6 +93,11 @@ TEST_F(WindowQueueTest, AWindowFilterTakesItsChildrenToo)
     HWND parent = make_window();
     HWND child = make_window(u"child", parent);
     HWND other = make_window();
+    // Shown without activation: only visible windows are painted.
+    ShowWindow(parent, SW_SHOWNA);
+    ShowWindow(child, SW_SHOWNA);
+    ValidateRect(parent, nullptr);
+    ValidateRect(child, nullptr);
     PostMessageW(other, WM_USER + 1, 0, 0);
     PostMessageW(child, WM_USER + 2, 0, 0);
     MSG msg {};
@@ -123,6 +128,7 @@ TEST_F(WindowQueueTest, QuitComesWhenNothingIsPostedAndEndsAFilteredGet)
 TEST_F(WindowQueueTest, PaintComesLastAndUntilValidated)
 {
     HWND window = make_window();
+    ShowWindow(window, SW_SHOWNA);
     InvalidateRect(window, nullptr, FALSE);
     PostMessageW(window, WM_USER + 1, 0, 0);
     PostQuitMessage(0);

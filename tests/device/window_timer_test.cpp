@@ -25,6 +25,8 @@ protected:
 TEST_F(WindowTimerTest, DueTimersComeAfterPostedAndPaintAndRearm)
 {
     HWND window = make_window();
+    ShowWindow(window, SW_SHOWNA); // only a visible window is painted
+    ValidateRect(window, nullptr);
     ASSERT_EQ(SetTimer(window, 2, 60000, nullptr), 2u);
     MSG msg {};
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));

@@ -368,7 +368,9 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
       <node name="TemplateItem"><richtext id="text"/></node>
       <node name="About"><node id="about_panel"><vlist id="list"/><button id="back"/></node></node>
       <node name="AboutElementTop"><text id="app"/><text id="version"/><text id="portal"/><button id="btn_portal"/>
-        <button id="quor"/></node>)";
+        <button id="quor"/></node>
+      <node name="FormAlert"><node><text id="title"/><richtext id="body"/></node><button id="btnView"/>
+        <button id="btnCancel"/></node>)";
     write_solid_png("x.png", 4, 4);
     EXPECT_EQ(compile("<skin><picture file=\"x.png\"/>" + menus + "</skin>", "test", "program"), "");
     struct Case {
@@ -403,6 +405,8 @@ TEST_F(SkinCompilerTest, TheProfilesNeedWhatTheProgramBinds)
             "binds the node FormMain, which the skin lacks" },
         { "<node id=\"scroll_indicator\"/>", "", "FormChat needs a child node with id scroll_indicator" },
         { "<vlist id=\"list\"/><edit id=\"edit\"/>\n", "<vlist id=\"list\"/><text id=\"edit\"/>\n", "FormChat needs a child edit with id edit" },
+        { "<richtext id=\"body\"/></node><button id=\"btnView\"/>", "</node><button id=\"btnView\"/>",
+            "FormAlert needs a child richtext with id body" },
     };
     for (Case const& c : cases) {
         std::string changed = menus;

@@ -31,6 +31,7 @@ std::vector<ScreenRequirement> const program_screens {
                           { "ruler_button", "button" }, { "ruler_table", "vtable" } } },
     { "ContactItem", { { "title", "richtext" }, { "number", "richtext" }, { "active", "image" },
                          { "checkbox", "image" }, { "checkbox_place", "image" } } },
+    { "FormAlert", { { "title", "text" }, { "body", "richtext" }, { "btnView", "button" }, { "btnCancel", "button" } } },
 };
 
 // The splash skin holds the splash screen alone.

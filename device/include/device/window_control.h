@@ -52,6 +52,21 @@ bool send_char(HWND window, char16_t character);
 // bar; null when there is none.
 HWND main_window();
 
+// The Home key: the window in front (of any process) loses activation by a posted
+// WM_ACTIVATE(WA_INACTIVE), the device has no foreground window and the screen shows the desktop.
+void show_desktop();
+
+// The top-level windows of every process of the device, front to back.
+struct TopLevelWindow {
+    std::u16string class_name;
+    std::u16string title;
+    int pid = 0;
+    bool visible = false;
+    bool in_front = false; // the device's foreground window
+    bool active = false;   // the active window of its thread
+};
+std::vector<TopLevelWindow> top_level_windows();
+
 // The phone's key names (those of the program's key-code table) and the virtual key each is
 // given by: "Left", "Enter", "A", "0", "CALL_MAKE", "SOFT_LEFT", "*", ... 0 for a name no key
 // gives ("Esc", "SLIDE", "None") and for unknown names; names compare exactly.

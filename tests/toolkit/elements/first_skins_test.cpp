@@ -28,7 +28,9 @@ TEST_F(FirstSkins, TheSplashFormBindsInBoth)
         ASSERT_TRUE(splash.bind_to_node(properties, u"FormSplash"));
         TextElement* title = nullptr;
         bind_required_child(title, splash, u"splash_title", nullptr);
-        EXPECT_EQ(title->text(), u"AppName") << "no language loaded: the key itself";
+        // No language is loaded: the program skin's key stays itself, the splash skin (which is
+        // shown before any language) names the program as it is.
+        EXPECT_EQ(title->text(), std::u16string(name).find(u"splash") != std::u16string::npos ? u"Parvela" : u"AppName");
         EXPECT_GT(title->font().height(), 0);
         splash.place_x(0, 240);
         splash.place_y(0, 320);
