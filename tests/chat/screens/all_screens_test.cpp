@@ -108,6 +108,7 @@ class FrameWalk {
 public:
     std::vector<ShownText> texts;
     std::vector<ShownElement> elements;
+    std::vector<std::string> cut;
 
     void walk(Element const& element, Point offset, Rect clip, bool in_row, std::string const& path)
     {
@@ -123,6 +124,10 @@ public:
         } else if (auto const* text = dynamic_cast<TextElement const*>(&element)) {
             if (!text->text().empty())
                 texts.push_back({ here, box.clipped(clip), text->color() });
+            // A line that neither wraps nor ends in an ellipsis is cut where its box ends.
+            if (!text->wrap() && !text->ellipsis() && text->text_extent().x > element.width())
+                cut.push_back(here + " \"" + utf8(text->text()) + "\" " + std::to_string(text->text_extent().x) + " in "
+                    + std::to_string(element.width()));
         }
         // A rich text's runs are its own to clip: they may run past its box, which cuts them.
         if (dynamic_cast<RichTextElement const*>(&element))
@@ -215,6 +220,7 @@ protected:
                 EXPECT_LE(shown.box.bottom, height) << shown.path;
             }
         }
+        EXPECT_EQ(walk.cut, std::vector<std::string> {});
         // The text's colour against what most of its box shows: the background it is drawn on.
         for (ShownText const& text : walk.texts) {
             if (text.box.empty())
