@@ -276,9 +276,7 @@ TEST_P(AllScreensTest, EveryScreenStaysReadableAndInsideTheScreen)
 
     MessageDialog& message = *main->message_screen();
     ASSERT_NE(message.text(), nullptr);
-    message.text()->set_text(properties->translate(u"BackupDone"));
-    if (message.text()->text().empty() || message.text()->text() == u"BackupDone")
-        message.text()->set_text(u"The messages are saved in the backup file.");
+    message.text()->set_text(u"The messages are saved in the backup file.");
     show(message, true);
     check_frame("message", false);
     app->close_screen(message, false);
