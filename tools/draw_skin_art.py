@@ -4,7 +4,8 @@
 usage: draw_skin_art.py [--palette FILE] SKINS_FOLDER
 
 The colours come from a palette file of NAME=#RRGGBB lines (skins/default.palette unless given;
-skins/night.palette draws the night skin's pictures).
+skins/night.palette draws the night skin's pictures); "white" below is the palette's on_accent, the
+card's white its card.
 
   bubble.png       the chat bubble: a 24 x 24 rounded rectangle, nine-patch borders at 8
   splash_logo.png  the splash screen's mark: a 64 x 64 speech bubble in the accent colour
@@ -27,14 +28,15 @@ The default skin's controls, at base density:
   about.png, help.png, minimize.png, exit.png  20 x 20 icons of the menu's four-button row: an
                    "i" and a "?" in a ring, a chevron down in a ring, the power sign
   sms_inbox.png, sms_sent.png, sms_draft.png, sms_outbox.png  16 x 16 folder icons of a message
-                   row: an envelope, a tick, a pencil, a clock (the outbox in the accent)
+                   row: an envelope, a tick, a pencil, a clock (in the grey of the row's time,
+                   the outbox in the accent)
   new.png, menu.png  20 x 20 icons of the main screen's buttons: a plus in a ring (a new
                    message) and three bars (the menu)
   chat_read.png, chat_unread.png  20 x 20 speech bubbles of the chat list's rows, grey for a chat
                    read and in the accent for one with unread messages, sharing chat_mask.png
   quor.png         64 x 24: the maker's wordmark "quor" in round strokes (About's logo button)
-  box_empty.png, box_ticked.png  18 x 18: the contact picker's check box, empty (grey outline)
-                   and ticked (a white tick on the accent)
+  box_empty.png, box_ticked.png  18 x 18: the contact picker's check box, empty (a grey outline
+                   round the page's colour) and ticked (a white tick on the accent)
   own_mark.png     18 x 18: the mark of the open chat's own number, a ring around a dot
   add.png, write.png  24 x 24: the picker's add button ("+") and write button (a pencil), white
                    on an accent disc
@@ -73,11 +75,12 @@ def read_palette(path):
 
 def use_palette(path):
     """Sets the colours the pictures are drawn in."""
-    global ACCENT, BUBBLE, LIGHT_GREY, MID_GREY, PALE_ACCENT, MENU_SHADOW, RED, CARD
+    global ACCENT, BUBBLE, LIGHT_GREY, MID_GREY, PALE_ACCENT, MENU_SHADOW, RED, CARD, PAGE, ON_ACCENT, ICON_GREY
     colours = read_palette(path)
     try:
         ACCENT, BUBBLE, LIGHT_GREY, MID_GREY = (colours[n] for n in ("accent", "bubble", "light_grey", "mid_grey"))
         PALE_ACCENT, MENU_SHADOW, RED, CARD = (colours[n] for n in ("pale_accent", "menu_shadow", "danger", "card"))
+        PAGE, ON_ACCENT, ICON_GREY = (colours[n] for n in ("page", "on_accent", "text_meta"))
     except KeyError as missing:
         sys.exit(f"{path}: the palette has no colour {missing}")
 
@@ -115,7 +118,7 @@ def logo(x, y):
         return (0, 0, 0, 0)
     for dot_x in (18, 32, 46):
         if (x + 0.5 - dot_x) ** 2 + (y + 0.5 - 26) ** 2 <= 16:
-            return (255, 255, 255, 255)
+            return (*ON_ACCENT, 255)
     return (*ACCENT, 255)
 
 
@@ -314,8 +317,6 @@ def draw_menu(folder):
         (folder / (name + "_mask.png")).write_bytes(png(20, 20, mask_of(shape)))
 
 
-ICON_GREY = (0x8A, 0x91, 0x9B)
-
 
 def message_icons():
     """The folder icons of a message row, as shapes on a 16 x 16 grid."""
@@ -382,10 +383,10 @@ def two_tone(base, mark, colour):
 def draw_picker(folder):
     box = lambda px, py: in_round_rect(px, py, 1, 1, 17, 17, 4)
     inner = lambda px, py: in_round_rect(px, py, 2.6, 2.6, 15.4, 15.4, 2.6)
-    (folder / "box_empty.png").write_bytes(png(18, 18, two_tone(box, inner, (MID_GREY, (255, 255, 255)))))
+    (folder / "box_empty.png").write_bytes(png(18, 18, two_tone(box, inner, (MID_GREY, PAGE))))
     (folder / "box_empty_mask.png").write_bytes(png(18, 18, mask_of(box)))
     tick = stroke([(4.6, 9.4), (7.6, 12.4), (13.4, 5.6)], 2.2)
-    (folder / "box_ticked.png").write_bytes(png(18, 18, two_tone(box, tick, (ACCENT, (255, 255, 255)))))
+    (folder / "box_ticked.png").write_bytes(png(18, 18, two_tone(box, tick, (ACCENT, ON_ACCENT))))
     (folder / "box_ticked_mask.png").write_bytes(png(18, 18, mask_of(box)))
     own = union(ring(9, 9, 7.2, 1.8), disc(9, 9, 3.2))
     (folder / "own_mark.png").write_bytes(png(18, 18, solid(ACCENT)))
@@ -395,10 +396,10 @@ def draw_picker(folder):
     pencil = union(stroke([(8.2, 15.8), (15.6, 8.4)], 3.2), stroke([(16.4, 7.6), (17.2, 6.8)], 3.2),
                    lambda px, py: px >= 6 and py <= 18 and (px - 6) + (18 - py) <= 3.6 and py - px >= 9.4)
     for name, mark in (("add", plus), ("write", pencil)):
-        (folder / (name + ".png")).write_bytes(png(24, 24, two_tone(round_button, mark, (ACCENT, (255, 255, 255)))))
+        (folder / (name + ".png")).write_bytes(png(24, 24, two_tone(round_button, mark, (ACCENT, ON_ACCENT))))
         (folder / (name + "_mask.png")).write_bytes(png(24, 24, mask_of(round_button)))
     cross = union(stroke([(7, 7), (17, 17)], 2.2), stroke([(17, 7), (7, 17)], 2.2))
-    (folder / "close.png").write_bytes(png(24, 24, solid((255, 255, 255))))
+    (folder / "close.png").write_bytes(png(24, 24, solid(ON_ACCENT)))
     (folder / "close_mask.png").write_bytes(png(24, 24, mask_of(cross)))
     square = lambda px, py: in_round_rect(px, py, 0, 0, 72, 72, 14)
     (folder / "hint.png").write_bytes(png(72, 72, solid(darker(ACCENT, 0.2))))

@@ -310,8 +310,8 @@ TEST_F(FormContactsTest, TheRulerJumpsToTheLetterAndShowsItWhilePressed)
 TEST_F(FormContactsTest, WithoutTheColourNodesTheMatchAndKindAreBlack)
 {
     add_demo_contacts();
-    std::string const source = default_skin_source({ { "<color name=\"filtered_color\" color=\"#2A6FDB\"/>", "" },
-        { "<color name=\"type_color\" color=\"#8A9099\"/>", "" } });
+    std::string const source = default_skin_source({ { "<color name=\"filtered_color\" color=\"#2A6FDB accent\"/>", "" },
+        { "<color name=\"type_color\" color=\"#8A9099 text_type\"/>", "" } });
     open_picker(true, source);
     set_filter(u"an");
     ASSERT_NE(row(0), nullptr);
