@@ -42,8 +42,36 @@ TemporaryDevice::TemporaryDevice()
     device::freeze_tick_count(true);
 }
 
+namespace {
+
+// Ends every process still running on the phone at `root` but this one: programs a test started
+// (or a notification started for it) and left behind would otherwise outlive their phone, and
+// hold the test's output pipe open so that ctest waits for them.
+void end_processes_of(std::string const& root)
+{
+    std::string const wanted = "DEVICE_ROOT=" + root;
+    std::error_code error;
+    for (auto const& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::string const name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        pid_t const pid = static_cast<pid_t>(std::stol(name));
+        if (pid == getpid())
+            continue;
+        std::ifstream in(entry.path() / "environ", std::ios::binary);
+        bool on_this_phone = false;
+        for (std::string variable; std::getline(in, variable, '\0');)
+            on_this_phone = on_this_phone || variable == wanted;
+        if (on_this_phone)
+            ::kill(pid, SIGKILL);
+    }
+}
+
+} // namespace
+
 TemporaryDevice::~TemporaryDevice()
 {
+    end_processes_of(m_root);
     device::clear_failures();
     device::restore_modules();
     device::set_tick_offset(0);

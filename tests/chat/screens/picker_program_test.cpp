@@ -39,6 +39,9 @@ protected:
         events = device.root() + "/events.txt";
         setenv("CHAT_TEST_EVENTS", events.c_str(), 1);
         EXPECT_EQ(tool({ "install", "--from", PARVELA_INSTALL_DIR }), 0);
+        // The host plays the program: the real one, which the chat store's new-message
+        // notification starts, would take the screen from it.
+        std::filesystem::remove(device.host(u"\\Program Files\\Quor\\Parvela\\Parvela.exe"));
         std::filesystem::create_symlink(PARVELA_CHAT_TEST_APP,
             device.host(u"\\Program Files\\Quor\\Parvela\\chattest.exe"));
         EXPECT_EQ(tool({ "reg", "set", "HKEY_CURRENT_USER\\Software\\Quor", "Log", "--dword", "1" }), 0);
