@@ -22,23 +22,34 @@ constexpr std::size_t k_file_size = k_slots * sizeof(std::uint64_t);
 
 const char* const k_stamp_attribute = "user.device.made";
 
+std::string counters_path(std::string const& root) { return root + "/system/counters"; }
+
+// The file opened for writing at its full size, made where missing; -1 when it cannot be.
+int open_sized(std::string const& path)
+{
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    // Only ever grown: two processes making it at once both give it the same size.
+    if (::fstat(fd, &info) != 0 || (info.st_size < static_cast<off_t>(k_file_size) && ::ftruncate(fd, k_file_size) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 class Mapping {
 public:
     explicit Mapping(std::string const& path)
     {
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return;
-        struct stat info {};
-        // Only ever grown: two processes making it at once both give it the same size.
-        bool sized = ::fstat(fd, &info) == 0
-            && (info.st_size >= static_cast<off_t>(k_file_size) || ::ftruncate(fd, k_file_size) == 0);
-        if (sized) {
+        int fd = open_sized(path);
+        if (fd >= 0) {
             void* base = ::mmap(nullptr, k_file_size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
             if (base != MAP_FAILED)
                 m_base = static_cast<std::uint64_t*>(base);
+            ::close(fd);
         }
-        ::close(fd);
     }
     ~Mapping()
     {
@@ -83,7 +94,7 @@ std::shared_ptr<Mapping const> mapping()
     if (root.empty())
         return nullptr;
     if (!c.mapping || c.root != root) {
-        c.mapping = std::make_shared<Mapping const>(root + "/system/counters");
+        c.mapping = std::make_shared<Mapping const>(counters_path(root));
         c.root = root;
     }
     return c.mapping->slot(k_creation) ? c.mapping : nullptr;
@@ -97,6 +108,15 @@ std::uint64_t now_nanoseconds()
 }
 
 } // namespace
+
+bool create_counters(std::string const& root)
+{
+    int fd = open_sized(counters_path(root));
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
 
 std::optional<std::uint64_t> next_creation_stamp()
 {

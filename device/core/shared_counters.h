@@ -9,6 +9,10 @@
 
 namespace device::detail {
 
+// Makes the counters of a new root (a host path), so that no process needs room to make them
+// later; false when they cannot be made.
+bool create_counters(std::string const& root);
+
 // A stamp for an entry made now in the phone's file system: the host clock's nanoseconds since
 // 1970, raised where needed above every stamp handed out before on this phone, in any process, so
 // that entries made one after the other are in order however fast they come. Comparable with the
