@@ -73,16 +73,17 @@ struct Counters {
 
 Counters& counters()
 {
-    static Counters* instance = [] {
-        auto* made = new Counters; // lives as long as the process: hooks may run at its end
-        on_root_change([made] {
-            std::lock_guard guard(made->lock);
-            made->mapping.reset();
-            made->root.clear();
+    static Counters instance;
+    static bool const hooked = [] {
+        on_root_change([] {
+            std::lock_guard guard(instance.lock);
+            instance.mapping.reset();
+            instance.root.clear();
         });
-        return made;
+        return true;
     }();
-    return *instance;
+    (void)hooked;
+    return instance;
 }
 
 // The current root's mapping; kept alive by the caller while it uses a slot.
