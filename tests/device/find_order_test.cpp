@@ -15,6 +15,17 @@ namespace {
 
 using Names = std::vector<std::u16string>;
 
+// Names that sort neither by name nor against it: a step through them with a stride.
+Names scrambled_names(int count)
+{
+    Names names;
+    for (int i = 0; i < count; ++i) {
+        auto n = (i * 37) % count;
+        names.push_back(u"f" + std::u16string(1, static_cast<char16_t>(u'a' + n % 26)) + std::u16string(n / 26 + 1, u'z'));
+    }
+    return names;
+}
+
 class FindOrder : public test::DeviceTest {
 protected:
     void SetUp() override
@@ -38,22 +49,23 @@ protected:
         return found;
     }
 
+    // Files made and deleted leave the host's inode numbers free to be handed out again, in
+    // whatever order the host likes.
+    static void leave_inode_numbers_free()
+    {
+        auto scratch = [](std::u16string const& name) { return u"\\Temp\\other\\" + name; };
+        for (auto const& name : scrambled_names(300))
+            ASSERT_TRUE(test::write_file(scratch(name).c_str(), "x"));
+        for (auto const& name : scrambled_names(300))
+            ASSERT_TRUE(DeleteFileW(scratch(name).c_str()));
+    }
+
     static bool make(std::u16string const& name) { return test::write_file((u"\\Temp\\o\\" + name).c_str(), "x"); }
 };
 
-// Names that sort neither by name nor against it: a step through them with a stride.
-Names scrambled_names(int count)
-{
-    Names names;
-    for (int i = 0; i < count; ++i) {
-        auto n = (i * 37) % count;
-        names.push_back(u"f" + std::u16string(1, static_cast<char16_t>(u'a' + n % 26)) + std::u16string(n / 26 + 1, u'z'));
-    }
-    return names;
-}
-
 TEST_F(FindOrder, EntriesMadeInATightLoopComeInTheOrderMade)
 {
+    leave_inode_numbers_free();
     Names made = scrambled_names(300);
     for (std::size_t i = 0; i < made.size(); ++i) {
         // A folder among the files takes its place like them.
@@ -80,9 +92,10 @@ TEST_F(FindOrder, ADeletedAndMadeAgainFileGoesLast)
 
 TEST_F(FindOrder, MovesAndCopies)
 {
+    // z is made first, in the other folder.
+    ASSERT_TRUE(test::write_file(u"\\Temp\\other\\z", "x"));
     for (auto name : { u"c", u"a", u"b" })
         ASSERT_TRUE(make(name));
-    ASSERT_TRUE(test::write_file(u"\\Temp\\other\\z", "x"));
     // A new name in the same folder keeps the place; moved into another folder it comes after
     // what is there; a copy is a new file, last; a copy over an existing file keeps its place.
     ASSERT_TRUE(MoveFileW(u"\\Temp\\o\\c", u"\\Temp\\o\\renamed"));
@@ -97,6 +110,7 @@ TEST_F(FindOrder, MovesAndCopies)
 TEST_F(FindOrder, HostFilesRecordedInOrderListInThatOrder)
 {
     // As `device install` and the tests' helpers put files on the phone from the host.
+    leave_inode_numbers_free();
     Names made = scrambled_names(100);
     for (auto const& name : made) {
         auto host = device::host_path(u"\\Temp\\o\\" + name);
