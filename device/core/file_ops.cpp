@@ -5,6 +5,7 @@
 #include "host_io.h"
 #include "paths.h"
 #include "share_modes.h"
+#include "shared_counters.h"
 #include "state.h"
 #include "utf.h"
 #include "volumes.h"
@@ -87,6 +88,10 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to)
         return fail_with(ERROR_ALREADY_EXISTS);
     if (rename_no_replace(source.host, target.host) != 0)
         return fail_with(errno == EEXIST ? ERROR_ALREADY_EXISTS : error_from_errno(errno));
+    // A new name in the same folder keeps the entry's place; in another folder it is a new entry
+    // there, after those made before.
+    if (target.parent_host != source.parent_host)
+        record_creation(target.host);
     return TRUE;
 }
 
@@ -142,6 +147,7 @@ BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES*)
         return fail_with(ERROR_PATH_NOT_FOUND);
     if (::mkdir(resolved.host.c_str(), 0755) != 0)
         return fail_with_errno();
+    record_creation(resolved.host);
     return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include "host_io.h"
 #include "paths.h"
 #include "share_modes.h"
+#include "shared_counters.h"
 #include "state.h"
 
 #include <device/files.h>
@@ -110,6 +111,9 @@ std::shared_ptr<FileObject> device::detail::open_file(const ResolvedPath& resolv
     }
     if (fd < 0)
         return fail(errno == EEXIST ? ERROR_FILE_EXISTS : error_from_errno(errno));
+    // A file made here takes its place in the folder's order, after those made before it.
+    if (!existed && disposition != OPEN_EXISTING && disposition != TRUNCATE_EXISTING)
+        record_creation(fd);
     auto file = std::make_shared<FileObject>(fd, access);
     struct stat info {};
     // Read-only is the file's attribute, whoever runs the device.

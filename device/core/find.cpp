@@ -7,6 +7,7 @@
 #include "host_errors.h"
 #include "letter_case.h"
 #include "paths.h"
+#include "shared_counters.h"
 #include "state.h"
 #include "utf.h"
 #include "volumes.h"
@@ -44,19 +45,18 @@ bool wildcard_match(std::u16string_view pattern, std::u16string_view name)
     return p == pattern.size();
 }
 
-// An entry of a host folder with where it stands in the order the entries were made: its birth
-// time, where the host file system keeps one, and then its inode number, which the host hands out
-// in rising order.
+// An entry of a host folder with where it stands in the order the entries were made: the stamp
+// the device recorded when it made the entry, else the host's birth time (in the same unit), and
+// then the inode number, which the host hands out in rising order.
 struct FolderEntry {
     std::u16string name;
     std::string host;
-    std::int64_t born_seconds { 0 };
-    std::int64_t born_nanoseconds { 0 };
+    std::uint64_t made { 0 };
     std::uint64_t inode { 0 };
 
     bool operator<(FolderEntry const& other) const
     {
-        return std::tie(born_seconds, born_nanoseconds, inode) < std::tie(other.born_seconds, other.born_nanoseconds, other.inode);
+        return std::tie(made, inode) < std::tie(other.made, other.inode);
     }
 };
 
@@ -67,12 +67,12 @@ bool read_entry(std::u16string name, std::string host, FolderEntry& entry)
     if (::statx(AT_FDCWD, host.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &info) != 0
         || !(S_ISREG(info.stx_mode) || S_ISDIR(info.stx_mode)))
         return false;
+    if (auto stamp = creation_stamp_of(host))
+        entry.made = *stamp;
+    else if (info.stx_mask & STATX_BTIME)
+        entry.made = static_cast<std::uint64_t>(info.stx_btime.tv_sec) * 1000000000u + info.stx_btime.tv_nsec;
     entry.name = std::move(name);
     entry.host = std::move(host);
-    if (info.stx_mask & STATX_BTIME) {
-        entry.born_seconds = info.stx_btime.tv_sec;
-        entry.born_nanoseconds = info.stx_btime.tv_nsec;
-    }
     entry.inode = info.stx_ino;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "sql.h"
 #include "letter_case.h"
 #include "notifications.h"
+#include "registry_cache.h"
 #include "state.h"
 
 #include <mutex>
@@ -67,6 +68,42 @@ Database& database()
     return instance;
 }
 
+// What opening a sub key (never creating) found, by the key it starts from and the folded sub key.
+struct OpenedKey {
+    RegResult result;
+    KeyId id;
+};
+using OpenCache = RegistryReadCache<std::pair<KeyId, std::u16string>, OpenedKey>;
+// What a value read found, by its key and folded name.
+struct ReadValue {
+    RegResult result;
+    RegistryValue value;
+};
+using ValueCache = RegistryReadCache<std::pair<KeyId, std::u16string>, ReadValue>;
+using PathCache = RegistryReadCache<KeyId, std::u16string>;
+
+OpenCache& open_cache()
+{
+    static OpenCache instance;
+    return instance;
+}
+ValueCache& value_cache()
+{
+    static ValueCache instance;
+    return instance;
+}
+PathCache& path_cache()
+{
+    static PathCache instance;
+    return instance;
+}
+
+// Only what the registry holds is remembered; a database error is tried again next time.
+bool worth_keeping(RegResult result)
+{
+    return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND || result == ERROR_KEY_GONE;
+}
+
 struct RootHook {
     RootHook()
     {
@@ -75,6 +112,9 @@ struct RootHook {
             std::lock_guard guard(d.lock);
             d.connection.reset();
             d.path.clear();
+            open_cache().clear();
+            value_cache().clear();
+            path_cache().clear();
         });
     }
 } const g_root_hook;
@@ -190,6 +230,56 @@ bool folded_key_location(Connection& c, KeyId key, KeyId& root, std::u16string& 
     return key >= 1;
 }
 
+namespace {
+
+// The key below `from` by the names of `parts`, made where missing when `create` is set.
+RegResult find_or_make_key(Connection& c, KeyId from, std::vector<std::u16string_view> const& parts,
+    bool create, KeyId& out, bool& created)
+{
+    // Only a create writes: a plain open takes no write lock.
+    std::optional<Transaction> transaction;
+    std::optional<ReadSnapshot> snapshot;
+    if (create) {
+        transaction.emplace(c);
+        if (!transaction->active())
+            return ERROR_REGISTRY_DATABASE;
+    } else {
+        snapshot.emplace(c);
+    }
+    if (!exists_in(c, from))
+        return ERROR_KEY_GONE;
+    KeyId current = from;
+    bool made = false;
+    for (auto part : parts) {
+        std::u16string name(part);
+        Query find(c, "SELECT id FROM reg_keys WHERE parent = ? AND folded = ?");
+        find.bind(1, current).bind(2, fold(name));
+        if (find.step()) {
+            current = find.integer(0);
+            continue;
+        }
+        if (find.failed())
+            return ERROR_REGISTRY_DATABASE;
+        if (!create)
+            return ERROR_FILE_NOT_FOUND;
+        if (!Query(c, "INSERT INTO reg_keys (parent, name, folded) VALUES (?, ?, ?)")
+                 .bind(1, current)
+                 .bind(2, name)
+                 .bind(3, fold(name))
+                 .run())
+            return ERROR_REGISTRY_DATABASE;
+        current = c.last_insert_id();
+        made = true;
+    }
+    if (create && !transaction->commit())
+        return ERROR_REGISTRY_DATABASE;
+    created = made;
+    out = current;
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
 RegResult open_key_path(KeyId from, std::size_t from_depth, std::u16string_view sub_key, bool create, KeyId& out,
     bool* created)
 {
@@ -207,45 +297,27 @@ RegResult open_key_path(KeyId from, std::size_t from_depth, std::u16string_view 
     }
     if (from_depth + parts.size() > k_deepest_key)
         return ERROR_INVALID_PARAMETER;
-    // Only a create writes: a plain open takes no write lock.
-    std::optional<Transaction> transaction;
-    std::optional<ReadSnapshot> snapshot;
     if (create) {
-        transaction.emplace(*c);
-        if (!transaction->active())
-            return ERROR_REGISTRY_DATABASE;
-    } else {
-        snapshot.emplace(*c);
-    }
-    if (!exists_in(*c, from))
-        return ERROR_KEY_GONE;
-    KeyId current = from;
-    for (auto part : parts) {
-        std::u16string name(part);
-        Query find(*c, "SELECT id FROM reg_keys WHERE parent = ? AND folded = ?");
-        find.bind(1, current).bind(2, fold(name));
-        if (find.step()) {
-            current = find.integer(0);
-            continue;
-        }
-        if (find.failed())
-            return ERROR_REGISTRY_DATABASE;
-        if (!create)
-            return ERROR_FILE_NOT_FOUND;
-        if (!Query(*c, "INSERT INTO reg_keys (parent, name, folded) VALUES (?, ?, ?)")
-                 .bind(1, current)
-                 .bind(2, name)
-                 .bind(3, fold(name))
-                 .run())
-            return ERROR_REGISTRY_DATABASE;
-        current = c->last_insert_id();
+        bool made = false;
+        auto result = find_or_make_key(*c, from, parts, true, out, made);
+        if (made)
+            count_registry_change();
         if (created)
-            *created = true;
+            *created = made;
+        return result;
     }
-    if (create && !transaction->commit())
-        return ERROR_REGISTRY_DATABASE;
-    out = current;
-    return ERROR_SUCCESS;
+    auto opened = open_cache().read_through(
+        { from, fold(sub_key) },
+        [&] {
+            OpenedKey read { ERROR_SUCCESS, 0 };
+            bool made = false;
+            read.result = find_or_make_key(*c, from, parts, false, read.id, made);
+            return read;
+        },
+        [](OpenedKey const& read) { return worth_keeping(read.result); });
+    if (opened.result == ERROR_SUCCESS)
+        out = opened.id;
+    return opened.result;
 }
 
 bool key_exists(KeyId key)
@@ -254,12 +326,14 @@ bool key_exists(KeyId key)
     return c && exists_in(*c, key);
 }
 
-std::u16string key_path(KeyId key)
+namespace {
+
+// The path of a key below its root, with the names as stored.
+std::u16string stored_key_path(Connection& c, KeyId key)
 {
-    auto c = db();
     std::u16string path;
-    while (c && key > k_root_key_ids) {
-        Query q(*c, "SELECT parent, name FROM reg_keys WHERE id = ?");
+    while (key > k_root_key_ids) {
+        Query q(c, "SELECT parent, name FROM reg_keys WHERE id = ?");
         q.bind(1, key);
         if (!q.step())
             break;
@@ -269,15 +343,37 @@ std::u16string key_path(KeyId key)
     return path;
 }
 
+} // namespace
+
+std::u16string key_path(KeyId key)
+{
+    auto c = db();
+    if (!c)
+        return {};
+    return path_cache().read_through(
+        key, [&] { return stored_key_path(*c, key); }, [](std::u16string const&) { return true; });
+}
+
 RegResult query_value(KeyId key, std::u16string_view name, RegistryValue& out)
 {
     auto c = db();
     if (!c)
         return ERROR_REGISTRY_DATABASE;
-    ReadSnapshot snapshot(*c);
-    Query q(*c, "SELECT name, type, data FROM reg_values WHERE key = ? AND folded = ?");
-    q.bind(1, key).bind(2, fold(name));
-    return read_value_row(*c, q, key, ERROR_FILE_NOT_FOUND, out);
+    auto folded = fold(name);
+    auto read = value_cache().read_through(
+        { key, folded },
+        [&] {
+            ReadValue row { ERROR_SUCCESS, {} };
+            ReadSnapshot snapshot(*c);
+            Query q(*c, "SELECT name, type, data FROM reg_values WHERE key = ? AND folded = ?");
+            q.bind(1, key).bind(2, folded);
+            row.result = read_value_row(*c, q, key, ERROR_FILE_NOT_FOUND, row.value);
+            return row;
+        },
+        [](ReadValue const& row) { return worth_keeping(row.result); });
+    if (read.result == ERROR_SUCCESS)
+        out = std::move(read.value);
+    return read.result;
 }
 
 RegResult set_value(KeyId key, std::u16string_view name, DWORD type, const BYTE* data, std::size_t size)
@@ -310,6 +406,7 @@ RegResult set_value(KeyId key, std::u16string_view name, DWORD type, const BYTE*
         watch.after(RegistryValue { given, type, std::vector<BYTE>(data, data + size) });
     if (!transaction.commit())
         return ERROR_REGISTRY_DATABASE;
+    count_registry_change();
     watch.start_due();
     return ERROR_SUCCESS;
 }
@@ -333,6 +430,7 @@ RegResult delete_value(KeyId key, std::u16string_view name)
         watch.after(std::nullopt);
     if (!transaction.commit())
         return ERROR_REGISTRY_DATABASE;
+    count_registry_change();
     watch.start_due();
     return ERROR_SUCCESS;
 }
@@ -353,9 +451,10 @@ RegResult delete_key_tree(KeyId key)
                      " DELETE FROM reg_keys WHERE id IN tree")
                .bind(1, key)
                .run();
-    if (!ok)
+    if (!ok || !transaction.commit())
         return ERROR_REGISTRY_DATABASE;
-    return transaction.commit() ? ERROR_SUCCESS : ERROR_REGISTRY_DATABASE;
+    count_registry_change();
+    return ERROR_SUCCESS;
 }
 
 RegResult enum_value(KeyId key, DWORD index, RegistryValue& out)

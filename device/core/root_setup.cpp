@@ -1,5 +1,6 @@
 // A new phone: the folders of fs/ and system/ and the default configuration.
 #include "registry_store.h"
+#include "shared_counters.h"
 #include "special_folders.h"
 #include "state.h"
 #include "utf.h"
@@ -108,6 +109,8 @@ bool init_root(const std::string& host_path)
     }
     if (!detail::create_registry((root / "system" / "registry.db").string()))
         return false;
+    // Without them (a read-only phone) nothing is remembered and entries keep their birth order.
+    detail::create_counters(root.string());
     return write_default_config(root / "system" / "device.conf");
 }
 

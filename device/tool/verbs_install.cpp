@@ -38,6 +38,8 @@ std::error_code copy_entry(fs::path const& from, std::u16string const& to)
         fs::create_symlink(fs::read_symlink(from, error), target, error);
     else
         fs::copy_file(from, target, error);
+    if (!error)
+        device::record_host_creation(target);
     return error;
 }
 
@@ -107,6 +109,7 @@ std::string put_in_place(Plan const& plan)
         std::error_code error;
         if (!fs::create_directory(device::host_path(folder), error) || error)
             return "cannot make the folder " + utf8(folder) + ": " + error.message();
+        device::record_host_creation(device::host_path(folder));
     }
     for (std::size_t i = 0; i < plan.sources.size(); ++i) {
         if (auto error = copy_entry(plan.sources[i], plan.record.files[i]))

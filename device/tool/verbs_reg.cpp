@@ -190,16 +190,28 @@ int remove(HKEY root, std::u16string const& sub_key, std::u16string const& value
     return result == ERROR_SUCCESS ? 0 : fail(result, "no such value", true);
 }
 
+// The key and everything below it, as RegDeleteKeyW deletes it.
+int remove_key(HKEY root, std::u16string const& sub_key)
+{
+    if (sub_key.empty())
+        return usage_error("reg delete-key: a root key is never deleted");
+    LONG result = RegDeleteKeyW(root, sub_key.c_str());
+    return result == ERROR_SUCCESS ? 0 : fail(result, "no such key", true);
+}
+
 int reg(Args const& args)
 {
-    if (args.size() < 3)
-        return usage_error("reg takes get|set|delete KEY VALUE [DATA]");
+    bool const key_only = args.size() == 2 && args[0] == "delete-key";
+    if (args.size() < 3 && !key_only)
+        return usage_error("reg takes get|set|delete KEY VALUE [DATA] or delete-key KEY");
     HKEY root = nullptr;
     std::u16string sub_key;
     if (!split_key(args[1], root, sub_key))
         return usage_error("KEY starts with HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT or HKEY_USERS");
     if (auto problem = key_problem(args[1], sub_key); !problem.empty())
         return usage_error("reg: " + problem);
+    if (key_only)
+        return remove_key(root, sub_key);
     auto value = detail::to_utf16(args[2]);
     Args data(args.begin() + 3, args.end());
     if (args[0] == "get" && data.empty())
@@ -208,13 +220,14 @@ int reg(Args const& args)
         return set(root, sub_key, value, data);
     if (args[0] == "delete" && data.empty())
         return remove(root, sub_key, value);
-    return usage_error("reg: unknown form '" + args[0] + "': reg takes get|set|delete KEY VALUE [DATA]");
+    return usage_error("reg: unknown form '" + args[0] + "': reg takes get|set|delete KEY VALUE [DATA] or delete-key KEY");
 }
 
 Verb const g_reg("reg",
     "get|set|delete KEY VALUE [DATA | --dword N]   KEY as HKEY_CURRENT_USER\\Software\\Quor; set stores DATA as a "
     "string or N (decimal, or hexadecimal after 0x) as a DWORD; get prints a string exactly as stored, a DWORD in "
-    "decimal, other data as hex digits, then a newline; exit 1 when missing",
+    "decimal, other data as hex digits, then a newline; exit 1 when missing. delete-key KEY deletes the key and all "
+    "below it",
     reg);
 
 } // namespace

@@ -21,6 +21,11 @@ bool init_root(const std::string& host_path);
 // component case-insensitively; missing components keep the case given.
 std::string host_path(const std::u16string& device_path);
 
+// Gives an entry the host put into the phone's file system (a host path below fs/) its place in
+// its folder's order as if the device had made it now: after every entry made before. Tools and
+// tests that write the phone's files directly call it for each entry, in the order they make them.
+void record_host_creation(const std::string& host_path);
+
 // The configuration of system/device.conf (key=value lines): screen_width, screen_height, dpi,
 // orientation, platform ("PocketPC" or "SmartPhone"), os_version, language (user language id),
 // time_zone_bias, time_zone_standard_bias, time_zone_daylight_bias, time_zone_mode (0 unknown,

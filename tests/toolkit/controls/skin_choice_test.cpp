@@ -2,14 +2,11 @@
 // fallbacks, the submenus, and choices that apply, repeat or fail.
 #include <toolkit/controls/skin_choice.h>
 
-#include <toolkit/controls/file_collectors.h>
-
 #include "foundation/platform_test_log.h"
 #include "support/test_device.h"
 #include "toolkit/skin/test_skin.h"
 
 #include <foundation/path/path_macros.h>
-#include <foundation/path/path_text.h>
 #include <foundation/registry/registry.h>
 
 #include <device/control.h>
@@ -62,6 +59,7 @@ protected:
         std::filesystem::path const file = host(path_in_app);
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << bytes;
+        device::record_host_creation(file.string());
     }
     void put(InstallFile const& file)
     {
@@ -99,18 +97,6 @@ protected:
     {
         return expand_path(folder.empty() ? u"%app_path%" : u"%app_path%/" + folder) + u"\\" + name;
     }
-    // Of the files named, the one the folder's search finds first. Files made within one tick of
-    // the host's clock may come in either order, so the tests ask the search itself.
-    static std::u16string first_found(std::u16string const& folder, std::vector<std::u16string> const& names)
-    {
-        FileCollector collector;
-        collect_files(collector, folder.empty() ? u"%app_path%" : u"%app_path%/" + folder, u"*");
-        for (std::u16string const& path : collector.files()) {
-            if (std::find(names.begin(), names.end(), file_name_part(path)) != names.end())
-                return path;
-        }
-        return u"(none found)";
-    }
     static std::vector<std::string> item_lines(std::vector<MenuItem> const& items)
     {
         std::vector<std::string> lines;
@@ -131,9 +117,6 @@ struct StartupSkinCase {
     std::optional<std::u16string> stored;
     std::u16string expected; // the skin file loaded, empty: none
     bool several; // has_several_skins
-    // When given, the skin loaded is the first of these that the search finds (and expected is
-    // not used).
-    std::vector<std::u16string> first_of = {};
 };
 
 TEST_F(SkinChoiceTest, StartupSkinFollowsTheRegistryThenDefaultThenTheSearch)
@@ -161,7 +144,7 @@ TEST_F(SkinChoiceTest, StartupSkinFollowsTheRegistryThenDefaultThenTheSearch)
         { "a candidate that is not a skin is skipped",
             { { u"skins/bin/broken.skin", Content::NotASkin }, { u"skins/bin/green.skin", Content::Skin },
                 { u"skins/bin/red.skin", Content::Skin } },
-            u"broken", u"", true, { u"green.skin", u"red.skin" } },
+            u"broken", found(bin, u"green.skin"), true },
         { "a default that is not a skin goes on to the search",
             { { u"skins/bin/default.skin", Content::NotASkin }, { u"skins/bin/red.skin", Content::Skin } }, std::nullopt,
             found(bin, u"red.skin"), true },
@@ -173,7 +156,7 @@ TEST_F(SkinChoiceTest, StartupSkinFollowsTheRegistryThenDefaultThenTheSearch)
         put_all(c.files);
         if (c.stored)
             reg_set_string(choice_key, u"Skin", *c.stored);
-        std::u16string const expected = c.first_of.empty() ? c.expected : first_found(bin, c.first_of);
+        std::u16string const& expected = c.expected;
         PropertiesImpl properties;
         EXPECT_EQ(load_startup_skin(properties, u"Parvela", u""), !expected.empty());
         EXPECT_EQ(properties.has_skin(), !expected.empty());
@@ -228,7 +211,7 @@ TEST_F(SkinChoiceTest, StartupLanguageFollowsTheRegistryThenTheDeviceThenEnglish
         { "english when the device's has no file", { { u"russian.lng", Content::Language }, { u"english.lng", Content::Language } },
             std::nullopt, "0x0407", u"%app_path%/english.lng", true },
         { "else the first file the search finds", { { u"b.lng", Content::Language }, { u"a.lng", Content::Language } },
-            std::nullopt, "0x0407", u"first of", true },
+            std::nullopt, "0x0407", found(u"", u"b.lng"), true },
         { "no language file", {}, std::nullopt, "0x0407", u"", false },
     };
     for (Case const& c : cases) {
@@ -238,7 +221,7 @@ TEST_F(SkinChoiceTest, StartupLanguageFollowsTheRegistryThenTheDeviceThenEnglish
         put_all(c.files);
         if (c.stored)
             reg_set_string(choice_key, u"Language", *c.stored);
-        std::u16string const expected = c.expected == u"first of" ? first_found(u"", { u"a.lng", u"b.lng" }) : c.expected;
+        std::u16string const& expected = c.expected;
         PropertiesImpl properties;
         EXPECT_EQ(load_startup_language(properties, u"Parvela"), !expected.empty());
         EXPECT_EQ(narrow(properties.file_name()), narrow(expected));
@@ -251,12 +234,11 @@ TEST_F(SkinChoiceTest, SearchTriesTheNextLanguageWhenOneCannotBeRead)
 {
     put_language(u"b", "Title=B\r\n");
     put_language(u"a", "Title=A\r\n");
-    bool const b_first = first_found(u"", { u"a.lng", u"b.lng" }) == found(u"", u"b.lng");
     PropertiesImpl properties;
-    device::fail("ReadFile", 1); // the first file found
+    device::fail("ReadFile", 1); // b.lng, made first and so found first
     EXPECT_TRUE(load_startup_language(properties, u"Parvela"));
-    EXPECT_EQ(properties.file_name(), found(u"", b_first ? u"a.lng" : u"b.lng"));
-    EXPECT_EQ(properties.translate(u"Title"), b_first ? u"A" : u"B");
+    EXPECT_EQ(properties.file_name(), found(u"", u"a.lng"));
+    EXPECT_EQ(properties.translate(u"Title"), u"A");
 }
 
 TEST_F(SkinChoiceTest, OddLanguageFilesLoadWithoutHarm)
