@@ -2,11 +2,16 @@
 // from a typed number, templates typed, inserted and sent, a failed backup and restore, Minimize.
 #include "main_program_fixture.h"
 
+#include <device/window.h>
+#include <device/window_control.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +31,16 @@ int picker_row_y(int i) { return 152 + 80 * i; }
 // With an edit box up the program draws through GDI above the system's menu bar: its foot bar is
 // 52 pixels higher; with the input panel up too the chat screen's Send is at 354.
 constexpr int edit_bar_y = bar_y - 52, send_y = 354;
+
+bool wait_until_visible(HWND window, bool visible)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (bool(IsWindowVisible(window)) == visible)
+            return true;
+        usleep(20000);
+    }
+    return false;
+}
 
 bool MainScreenChatsProgramTest::send_until_sent(std::string const& text, std::size_t count)
 {
@@ -148,12 +163,17 @@ TEST_F(MainScreenChatsProgramTest, AFailedBackupAndADamagedRestoreSayItAndKeepTh
     screenshot("fail-2-restore"); // "The backup could not be restored; your messages are unchanged"
     EXPECT_EQ(inbox_lines_with("kept").size(), 1u);
     tap(240, 386); // OK
-    // Minimize leaves the program running: a second start hands over to it.
+    // Minimize hides the window and leaves the program running: a second start hands over to it
+    // and shows it again.
     tap(menu_x, 610);
     screenshot("fail-3-menu");
+    HWND const window = device::main_window();
+    ASSERT_TRUE(IsWindowVisible(window));
     tap(291, 190); // Minimize
+    EXPECT_TRUE(wait_until_visible(window, false)) << "Minimize left the window up";
     EXPECT_EQ(start_again(), 0);
     EXPECT_TRUE(test::wait_for_line(events, "handed over"));
+    EXPECT_TRUE(wait_until_visible(window, true)) << "the second start did not bring it back";
     EXPECT_EQ(event_count("quit"), 0);
     EXPECT_EQ(event_count("ready"), 1);
 }
