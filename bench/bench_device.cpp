@@ -37,6 +37,7 @@ struct Prepared {
 Prepared const prepared_files[] = {
     { sms_messages, "messages.db", fill_sms_store },
     { phone_contacts, "contacts.db", fill_contacts },
+    { sms_long_chat, "messages.db", fill_long_chat_store },
 };
 
 // The phones the filled databases were made on, once each per process; removed at exit. Only

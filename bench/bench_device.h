@@ -13,6 +13,7 @@ enum PhoneContents : unsigned {
     empty_phone = 0,
     sms_messages = 1, // the SMS store of sms_phone.h
     phone_contacts = 2, // the contacts of contacts_phone.h
+    sms_long_chat = 4, // the SMS store of sms_phone.h's fill_long_chat_store (not with sms_messages)
 };
 
 // Made in a new temporary folder and selected, with the program installed at its usual path. On

@@ -1,11 +1,11 @@
 // Opening a chat from the main screen:
-//   open_chat_read: FormMain::open_chat of a chat whose 30 incoming messages are unread (of its
-//     50, in the benchmark phone's store of 10,000), which marks every message of the chat read
-//     in the store, writes `Unread` and saves the cache file, against plain SQLite marking the
-//     same 30 messages read with one transaction each (as the phone's store commits every
-//     write, and as its store opens the database), writing the same `Unread` value and the same
-//     cache file (a temporary file, flushed to the disk as FlushFileBuffers does, moved over the
-//     old one). The unread marks come back between runs, untimed.
+//   open_chat_read: FormMain::open_chat of a chat of 500 messages whose 50 newest incoming ones
+//     are unread, in a store of 10,000, which marks every message of the chat read in the store,
+//     writes `Unread` and saves the cache file, against plain SQLite marking the same 500
+//     messages read with one statement and one transaction each (as the phone's store commits
+//     every write, and as its store opens the database), writing the same `Unread` value and the
+//     same cache file (a temporary file, flushed to the disk as FlushFileBuffers does, moved over
+//     the old one). The unread marks come back between runs, untimed.
 #include "bench_device.h"
 #include "compare.h"
 #include "sms_phone.h"
@@ -45,7 +45,7 @@ namespace {
 // The phone with the store, the program's folder and the default skin, COM for the store.
 struct OpenChatPhone {
     OpenChatPhone()
-        : phone(bench::sms_messages)
+        : phone(bench::sms_long_chat)
     {
         if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
             throw std::runtime_error("no COM");
@@ -60,15 +60,17 @@ struct OpenChatPhone {
     bench::BenchPhone phone;
 };
 
-// The chat of the phone's first number, its incoming messages marked unread again.
+constexpr int unread_messages = 50;
+
+// The chat of the phone's first number, its newest incoming messages marked unread again.
 void make_unread(ChatStore& store, Chat& chat)
 {
     int32_t unread = 0;
-    for (ChatMessage& message : chat.messages) {
-        if (message.folder != folder_inbox)
+    for (auto message = chat.messages.rbegin(); message != chat.messages.rend() && unread < unread_messages; ++message) {
+        if (message->folder != folder_inbox)
             continue;
-        store.sms_store().set_sms_read(message.entry_id, false);
-        message.edit_contents().flags &= ~message_flag_read;
+        store.sms_store().set_sms_read(message->entry_id, false);
+        message->edit_contents().flags &= ~message_flag_read;
         ++unread;
     }
     chat.unread = unread;
@@ -134,17 +136,22 @@ void open_chat_reference(benchmark::State& state)
     // As the phone's store opens it.
     check(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), db);
     check(sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr), db);
-    // The first chat's messages are the first 50 of the store, filled in order: three incoming
-    // of every five, the ones the program marks read.
+    // The first chat's messages are the first 500 of the store, filled in order: three incoming
+    // of every five, the newest 50 of them the unread ones.
     std::vector<std::int64_t> ids;
+    std::vector<std::int64_t> unread_ids;
     {
         sqlite3_stmt* rows = nullptr;
-        check(sqlite3_prepare_v2(db, "SELECT id FROM messages ORDER BY id LIMIT 50", -1, &rows, nullptr), db);
+        check(sqlite3_prepare_v2(db, "SELECT id FROM messages ORDER BY id LIMIT ?1", -1, &rows, nullptr), db);
+        sqlite3_bind_int(rows, 1, bench::long_chat_messages);
+        std::vector<std::int64_t> incoming;
         for (int i = 0; sqlite3_step(rows) == SQLITE_ROW; ++i) {
+            ids.push_back(sqlite3_column_int64(rows, 0));
             if (i % 5 < 3)
-                ids.push_back(sqlite3_column_int64(rows, 0));
+                incoming.push_back(ids.back());
         }
         sqlite3_finalize(rows);
+        unread_ids.assign(incoming.end() - unread_messages, incoming.end());
     }
     sqlite3_stmt* flags = nullptr;
     sqlite3_stmt* unread = nullptr;
@@ -171,7 +178,7 @@ void open_chat_reference(benchmark::State& state)
     };
     for (auto _ : state) {
         state.PauseTiming();
-        for (std::int64_t id : ids)
+        for (std::int64_t id : unread_ids)
             mark(id, false);
         state.ResumeTiming();
         for (std::int64_t id : ids)

@@ -18,15 +18,19 @@ std::u16string sms_chat_number(int chat)
     return number;
 }
 
-void fill_sms_store()
+namespace {
+
+// Chat c gets messages_of(c) messages, three incoming (read) of every five, oldest chat first.
+template <typename Count>
+void fill_chats(int chats, Count messages_of)
 {
     SmsStore store;
     std::u16string const text = u"See you at the station at half past six, the train is late again.";
     std::int64_t ticks = 133000000000000000LL;
-    for (int chat = 0; chat < sms_chat_count; ++chat) {
+    for (int chat = 0; chat < chats; ++chat) {
         std::u16string const number = sms_chat_number(chat);
         MessageParty peer { u"Contact " + number.substr(8), number };
-        for (int i = 0; i < sms_messages_per_chat; ++i) {
+        for (int i = 0; i < messages_of(chat); ++i) {
             SmsMessage message;
             message.body = text;
             message.time = FileTime::from_ticks(ticks += 600000000);
@@ -42,6 +46,18 @@ void fill_sms_store()
                 throw std::runtime_error("cannot fill the store");
         }
     }
+}
+
+} // namespace
+
+void fill_sms_store()
+{
+    fill_chats(sms_chat_count, [](int) { return sms_messages_per_chat; });
+}
+
+void fill_long_chat_store()
+{
+    fill_chats(long_chat_chats, [](int chat) { return chat == 0 ? long_chat_messages : sms_messages_per_chat; });
 }
 
 PlainMessages::PlainMessages()

@@ -22,6 +22,12 @@ std::u16string sms_chat_number(int chat);
 // Fills the store of the selected phone (BenchPhone does, once per process).
 void fill_sms_store();
 
+// A store of the same 10,000 messages where chat 0 is long: its 500 messages come first (three
+// incoming of every five, all read), then chats 1 to 190 of 50 each.
+constexpr int long_chat_messages = 500;
+constexpr int long_chat_chats = 1 + (sms_chat_count * sms_messages_per_chat - long_chat_messages) / sms_messages_per_chat;
+void fill_long_chat_store();
+
 // A read-only connection to the selected phone's system/messages.db with the statements the references use.
 class PlainMessages {
 public:

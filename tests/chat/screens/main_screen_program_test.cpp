@@ -1,88 +1,16 @@
-// The main screen end to end: the chat test host on an installed phone, driven by the `device`
-// tool's pen, and checked by the phone's messages, registry and launched documents.
-#include "support/test_device.h"
+// The main screen end to end: the program on an installed phone, driven by the `device` tool's
+// pen, and checked by the phone's messages, registry and launched documents.
+#include "main_program_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The rows of the default skin at 480 x 640: 92 pixels high under the 48-pixel title bar.
-constexpr int first_row_y = 94;
-
-class MainScreenProgramTest : public test::DeviceTest {
-protected:
-    MainScreenProgramTest()
-    {
-        events = device.root() + "/events.txt";
-        EXPECT_EQ(tool({ "install", "--from", PARVELA_INSTALL_DIR }), 0);
-        // The host plays the program: the real one, which the chat store's new-message
-        // notification starts, would take the screen from it.
-        std::filesystem::remove(device.host(u"\\Program Files\\Quor\\Parvela\\Parvela.exe"));
-        std::filesystem::create_symlink(
-            PARVELA_CHAT_TEST_APP, device.host(u"\\Program Files\\Quor\\Parvela\\ChatTest.exe"));
-    }
-    ~MainScreenProgramTest() override
-    {
-        if (host) {
-            tool({ "close" });
-            host->wait();
-        }
-    }
-    int tool(std::vector<std::string> const& args, std::string* out = nullptr)
-    {
-        std::string ignored;
-        return test::run_tool(device.root(), args, out ? out : &ignored);
-    }
-    std::string tool_out(std::vector<std::string> const& args)
-    {
-        std::string out;
-        EXPECT_EQ(tool(args, &out), 0) << args.front();
-        return out;
-    }
-    void launch()
-    {
-        host = std::make_unique<test::ToolProcess>(device.root(),
-            std::vector<std::string> { test::device_tool(), "launch", "\"\\Program Files\\Quor\\Parvela\\ChatTest.exe\"" },
-            std::vector<std::string> { "CHAT_TEST_EVENTS=" + events });
-        ASSERT_TRUE(test::wait_for_line(events, "ready"));
-        settle();
-    }
-    void settle() { EXPECT_EQ(tool({ "settle" }), 0); }
-    void tap(int x, int y)
-    {
-        EXPECT_EQ(tool({ "tap", std::to_string(x), std::to_string(y) }), 0);
-        settle();
-    }
-    // The inbox lines of `device messages` that hold the text.
-    std::vector<std::string> inbox_lines_with(std::string const& text)
-    {
-        std::istringstream lines(tool_out({ "messages", "--folder", "inbox" }));
-        std::vector<std::string> found;
-        for (std::string line; std::getline(lines, line);) {
-            if (line.find(text) != std::string::npos)
-                found.push_back(line);
-        }
-        return found;
-    }
-    void screenshot(std::string const& name)
-    {
-        std::string const path = device.root() + "/" + name + ".png";
-        EXPECT_EQ(tool({ "screenshot", path }), 0);
-        if (char const* keep = std::getenv("CHAT_TEST_KEEP_SCREENSHOTS"))
-            std::filesystem::copy_file(path, std::string(keep) + "/" + name + ".png",
-                std::filesystem::copy_options::overwrite_existing);
-    }
-
-    std::string events;
-    std::unique_ptr<test::ToolProcess> host;
-};
+using MainScreenProgramTest = test::MainProgramTest;
 
 TEST_F(MainScreenProgramTest, ADeliveryComesOnTopAndTappingItMarksItsChatRead)
 {
@@ -95,7 +23,7 @@ TEST_F(MainScreenProgramTest, ADeliveryComesOnTopAndTappingItMarksItsChatRead)
     ASSERT_TRUE(test::wait_for_line(events, "updated"));
     settle();
     screenshot("main-2-delivered");
-    tap(240, first_row_y);
+    tap(240, row_y(0));
     for (std::string const text : { "from Anna", "Anna again" }) {
         auto const lines = inbox_lines_with(text);
         ASSERT_EQ(lines.size(), 1u) << text;
