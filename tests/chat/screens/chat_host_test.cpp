@@ -4,7 +4,7 @@
 #include "support/test_device.h"
 
 #include <device/control.h>
-#include <device/control.h>
+#include <device/window_control.h>
 #include <device/window.h>
 
 #include <gtest/gtest.h>
@@ -337,6 +337,11 @@ TEST_F(ChatHostTest, ResendForwardAndDeleteReachTheStoreAndTheCache)
     EXPECT_TRUE(wait_for("updated"));
     EXPECT_TRUE(test::wait_for_rest());
     screenshot("chat_deleted_new_row");
+    // The list's white below its rows, at full brightness; the new row's unread bubble in the accent.
+    device::ScreenFrame const frame = device::last_presented_frame();
+    ASSERT_EQ(frame.width, 480);
+    EXPECT_GE(frame.pixels[std::size_t(450 * 480 + 240)] >> 11, 30) << "the main screen stayed dimmed";
+    EXPECT_NE(frame.pixels[std::size_t(78 * 480 + 38)], frame.pixels[std::size_t(168 * 480 + 38)]) << "no new row";
 }
 
 TEST_F(ChatHostTest, LinksAndShowContactReachTheirPrograms)
