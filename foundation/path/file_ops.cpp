@@ -71,7 +71,9 @@ bool find_install_dir(std::u16string const& app_key, std::u16string const& file_
 
 bool execute_file(std::u16string const& file, std::u16string const& parameters)
 {
-    auto expanded = expand_path(file);
+    // A web address goes to the shell as it is: expanding it would turn its slashes around.
+    bool const web_address = file.find(u"://") != std::u16string::npos;
+    auto expanded = web_address ? file : expand_path(file);
     get_log() << u"execute_file(" << expanded << u"} {" << parameters << u")\n";
 
     SHELLEXECUTEINFO info {};

@@ -169,6 +169,11 @@ TEST_F(PathFilesTest, ExecuteFileStartsTheExpandedFile)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(narrow(lines.back()), "execute_file(\\Windows\\iexplore.exe} {http://parvela.example/help \"a b\")");
 
+    // A web address as the file reaches the shell unchanged, its slashes kept.
+    EXPECT_TRUE(execute_file(u"http://parvela.example/install", u""));
+    EXPECT_NE(device::launched_log().find("\nhttp://parvela.example/install\t\n"), std::string::npos)
+        << device::launched_log();
+
     device::fail("ShellExecuteEx");
     EXPECT_FALSE(execute_file(u"%windows%/iexplore.exe", u""));
 }

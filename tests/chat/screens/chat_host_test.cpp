@@ -1,9 +1,10 @@
 // The chat screen end to end: the build's install folder on a phone with the chat test host linked
 // into it, driven by the device tool as a user would.
+#include "program_under_test.h"
 #include "support/test_device.h"
 
 #include <device/control.h>
-#include <device/control.h>
+#include <device/window_control.h>
 #include <device/window.h>
 
 #include <gtest/gtest.h>
@@ -23,8 +24,6 @@
 namespace {
 
 std::string const anna = "+79001112233";
-// The host in the program's folder, so "%app_path%" finds the skins, the languages and the smileys.
-char const host_path[] = "\\Program Files\\Quor\\Parvela\\chattest.exe";
 
 class ChatHostTest : public test::DeviceTest {
 protected:
@@ -32,13 +31,8 @@ protected:
     {
         events = device.root() + "/events.txt";
         setenv("CHAT_TEST_EVENTS", events.c_str(), 1);
-        EXPECT_EQ(tool({ "install", "--from", PARVELA_INSTALL_DIR }), 0);
-        // The host plays the program: the real one, which the chat store's new-message
-        // notification starts, would take the screen from it.
-        std::filesystem::remove(device.host(u"\\Program Files\\Quor\\Parvela\\Parvela.exe"));
-        std::filesystem::create_symlink(PARVELA_CHAT_TEST_APP, device.host(u"\\Program Files\\Quor\\Parvela\\chattest.exe"));
-        EXPECT_EQ(tool({ "reg", "set", "HKEY_CURRENT_USER\\Software\\Quor", "Log", "--dword", "1" }), 0);
-        log_file = device.host(u"\\Temp\\chattest.exe.txt");
+        EXPECT_TRUE(test::install_program(device));
+        log_file = test::program_log(device);
     }
     ~ChatHostTest() override
     {
@@ -61,10 +55,8 @@ protected:
     void launch(std::string const& number)
     {
         launched = true;
-        std::string said;
-        ASSERT_EQ(tool({ "launch", host_path, "open:" + number }, &said), 0);
-        if (said.rfind("started ", 0) == 0)
-            pid = std::atoi(said.c_str() + 8);
+        pid = test::launch_program(device, { "open:" + number });
+        ASSERT_GE(pid, 0);
         ASSERT_TRUE(wait_for("ready"));
     }
     bool wait_for(std::string const& line) const { return test::wait_for_line(events, line, 3000); }
@@ -78,6 +70,20 @@ protected:
                 seen += got == line;
             if (seen >= count)
                 return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Waits until `device messages` lists the text going out (the Outbox or Sent) to the number.
+    bool wait_for_sent(std::string const& number, std::string const& text, int tries = 600)
+    {
+        for (int i = 0; i < tries; ++i) {
+            std::istringstream lines(output({ "messages" }));
+            for (std::string line; std::getline(lines, line);) {
+                bool const out = line.rfind("outbox\t", 0) == 0 || line.rfind("sent\t", 0) == 0;
+                if (out && line.find(number) != std::string::npos && line.find("\t" + text) != std::string::npos)
+                    return true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
@@ -127,6 +133,59 @@ protected:
         for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
             ++count;
         return count;
+    }
+
+    // Whether the chat cache of the program's folder holds these bytes.
+    // Waits until the phone's launched.log (what `device launched` lists) holds the text.
+    bool wait_for_launched(std::string const& text) const
+    {
+        for (int i = 0; i < 3000; ++i) {
+            if (launched_log().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    std::string read_events() const
+    {
+        std::ifstream in(events);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    // The launched.log, whose fields have their backslashes doubled.
+    std::string launched_log() const
+    {
+        std::ifstream in(device.root() + "/system/launched.log");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    bool cache_holds(std::string const& bytes) const
+    {
+        std::ifstream in(device.host(u"\\Program Files\\Quor\\Parvela\\cache"), std::ios::binary);
+        std::string const cache((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return cache.find(bytes) != std::string::npos;
+    }
+    // Text as the cache writes it, UTF-16LE.
+    static std::string utf16(std::string const& ascii)
+    {
+        std::string out;
+        for (char c : ascii)
+            out += std::string { c, '\0' };
+        return out;
+    }
+    // An entry id of `device messages` (hex digits) as its bytes.
+    static std::string id_bytes(std::string const& hex)
+    {
+        std::string out;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        return out;
+    }
+    void tap(int x, int y) { ASSERT_EQ(tool({ "tap", std::to_string(x), std::to_string(y) }), 0); }
+    // A tap on a menu's row, once the menu is the `count`-th shown as the third screen and rests.
+    void choose(int count, int y)
+    {
+        ASSERT_TRUE(wait_for_count("shown 3", count)) << "no menu came";
+        EXPECT_TRUE(test::wait_for_rest());
+        tap(240, y);
     }
 
     std::string events;
@@ -206,6 +265,140 @@ std::string entry_id_of(std::string const& listing, std::string const& text)
         return line.substr(start, line.find('\t', start) - start);
     }
     return {};
+}
+
+// The rows of the menu "SMS" (four rows in the card in the middle of the screen) and the chat
+// menu of a chat with a number (seven rows), and the two of its "DeleteChat".
+int const sms_delete_y = 218;
+int const sms_forward_y = 278;
+int const sms_resend_y = 338;
+int const chat_delete_y = 428;
+int const really_delete_y = 278;
+
+TEST_F(ChatHostTest, ResendForwardAndDeleteReachTheStoreAndTheCache)
+{
+    std::string const boris = "+79004445566";
+    ASSERT_EQ(tool({ "contacts", "add", "--first", "Anna", "--mobile", anna }), 0);
+    ASSERT_EQ(tool({ "contacts", "add", "--first", "Boris", "--mobile", boris }), 0);
+    ASSERT_EQ(tool({ "deliver", "--from", boris, "--text", "from boris", "--time", "1700000000000" }), 0);
+    for (auto const& [text, time] : { std::pair { "first", "1700000000000" }, { "second", "1700000060000" }, { "third", "1700000120000" } })
+        ASSERT_EQ(tool({ "deliver", "--from", anna, "--text", text, "--time", time }), 0);
+    std::string const inbox = output({ "messages", "--folder", "inbox" });
+    std::string const first = entry_id_of(inbox, "first");
+    std::string const boris_message = entry_id_of(inbox, "from boris");
+    launch(anna);
+    EXPECT_TRUE(wait_for("shown 2"));
+
+    // Resend: the body into the edit, sent again to the chat's number.
+    tap(80, 222);
+    choose(1, sms_resend_y);
+    EXPECT_TRUE(wait_for("counter 1 SMS (154)")) << "the body did not come into the edit";
+    tap_send();
+    EXPECT_TRUE(wait_for_sent(anna, "second"));
+    EXPECT_TRUE(wait_for("counter 1 SMS (160)"));
+
+    // Delete message: gone from the store and from the cache, the others stay in both.
+    EXPECT_TRUE(wait_for_messages("inbox", "first"));
+    ASSERT_TRUE(cache_holds(id_bytes(first)));
+    tap(80, 135);
+    choose(2, sms_delete_y);
+    EXPECT_TRUE(wait_for_messages("inbox", "first", false));
+    EXPECT_FALSE(cache_holds(id_bytes(first)));
+    EXPECT_TRUE(cache_holds(id_bytes(entry_id_of(output({ "messages", "--folder", "inbox" }), "third"))));
+
+    // Forward "third": the chat closes, the picker in single mode; Boris's row opens his chat
+    // with the body in the edit.
+    tap(80, 222);
+    choose(3, sms_forward_y);
+    EXPECT_TRUE(wait_in_log("FormMain::open_contacts_chooser multiple:false"));
+    EXPECT_TRUE(test::wait_for_rest());
+    screenshot("forward_picker");
+    tap(240, 232);
+    EXPECT_TRUE(wait_for("counter 1 SMS (155)")) << "the forwarded body is not in the edit";
+    screenshot("forward_chat");
+    tap_send();
+    EXPECT_TRUE(wait_for_sent(boris, "third"));
+
+    // Delete chat: both menus, then every message of Boris's chat is gone, and the chat from the cache.
+    ASSERT_TRUE(cache_holds(utf16(boris)));
+    tap(440, 24);
+    choose(4, chat_delete_y);
+    choose(5, really_delete_y);
+    EXPECT_TRUE(wait_for_messages("inbox", "from boris", false));
+    EXPECT_FALSE(wait_for_sent(boris, "third", 1)) << output({ "messages" });
+    EXPECT_FALSE(cache_holds(utf16(boris)));
+    EXPECT_FALSE(cache_holds(id_bytes(boris_message)));
+    EXPECT_TRUE(cache_holds(utf16(anna)));
+
+    // The main screen after the second menu closed: not dimmed, and a new chat's row is painted.
+    EXPECT_TRUE(test::wait_for_rest());
+    screenshot("chat_deleted");
+    ASSERT_EQ(tool({ "deliver", "--from", "+79007778899", "--text", "a new chat" }), 0);
+    EXPECT_TRUE(wait_for("updated"));
+    EXPECT_TRUE(test::wait_for_rest());
+    screenshot("chat_deleted_new_row");
+    // The list's white below its rows, at full brightness; the new row's unread bubble in the accent.
+    device::ScreenFrame const frame = device::last_presented_frame();
+    ASSERT_EQ(frame.width, 480);
+    EXPECT_GE(frame.pixels[std::size_t(450 * 480 + 240)] >> 11, 30) << "the main screen stayed dimmed";
+    EXPECT_NE(frame.pixels[std::size_t(78 * 480 + 38)], frame.pixels[std::size_t(168 * 480 + 38)]) << "no new row";
+}
+
+TEST_F(ChatHostTest, LinksAndShowContactReachTheirPrograms)
+{
+    ASSERT_EQ(tool({ "contacts", "add", "--first", "Anna", "--mobile", anna }), 0);
+    // One link a message, oldest first: the rows' texts, top down.
+    std::vector<std::string> const links { "+79005554433", "www.example.org", "http://example.com/a", "me@example.com" };
+    for (std::size_t i = 0; i < links.size(); ++i)
+        ASSERT_EQ(tool({ "deliver", "--from", anna, "--text", links[i], "--time", std::to_string(1700000000000 + 60000 * i) }), 0);
+    launch(anna);
+    EXPECT_TRUE(wait_for("shown 2"));
+    EXPECT_TRUE(test::wait_for_rest());
+    screenshot("chat_links");
+    struct Case {
+        int y;
+        std::string launched;
+    };
+    for (Case const& link : { Case { 121, "phone:+79005554433\t\n" }, Case { 208, "\\\\Windows\\\\iexplore.exe\twww.example.org\n" },
+             Case { 295, "\\\\Windows\\\\iexplore.exe\thttp://example.com/a\n" },
+             Case { 382, "\\\\Windows\\\\tmail.exe\tmailto:me@example.com\n" } }) {
+        std::size_t const before = launched_log().size();
+        tap(50, link.y);
+        EXPECT_TRUE(wait_for_launched(link.launched)) << link.launched << " not in:\n" << launched_log();
+        // Each tap starts that one program and nothing else.
+        EXPECT_EQ(launched_log().substr(before), link.launched);
+    }
+
+    // The title shows the contact: its card, as no companion is installed.
+    tap(240, 24);
+    EXPECT_TRUE(wait_for_launched("poutlook.exe\tcontact-display ")) << launched_log();
+
+    // A chat without a contact, handed over to the running host: the link form, whose two
+    // buttons go to the companion's pages.
+    std::string const stranger = "+79005554433";
+    ASSERT_GE(test::launch_program(device, { "open:" + stranger }), 0);
+    EXPECT_TRUE(wait_for("open " + stranger));
+    EXPECT_TRUE(test::wait_for_rest());
+    // Each button closes the form.
+    for (auto const& [y, address] : { std::pair { 334, "http://kavindo.example/install" }, { 398, "http://kavindo.example/about" } }) {
+        int const shown = count_of(read_events(), "shown 3\n") + 1;
+        tap(240, 24);
+        EXPECT_TRUE(wait_for_count("shown 3", shown)) << "no link form";
+        EXPECT_TRUE(test::wait_for_rest());
+        screenshot("link_form");
+        tap(240, y);
+        EXPECT_TRUE(wait_for_launched(std::string("\n") + address + "\t\n")) << launched_log();
+        EXPECT_TRUE(wait_for_count("closed", shown));
+    }
+
+    // With the companion installed, it shows the number, contact or not.
+    ASSERT_EQ(tool({ "reg", "set", "HKEY_LOCAL_MACHINE\\Software\\Apps\\Quor Kavindo", "InstallDir", "\\Program Files\\Kavindo" }), 0);
+    std::filesystem::create_directories(device.host(u"\\Program Files\\Kavindo"));
+    std::ofstream(device.host(u"\\Program Files\\Kavindo\\Kavindo.exe")) << "companion";
+    EXPECT_TRUE(test::wait_for_rest());
+    tap(240, 24);
+    EXPECT_TRUE(wait_for_launched("\\\\Program Files\\\\Kavindo\\\\Kavindo.exe\topen:" + stranger + "\n")) << launched_log();
+    EXPECT_TRUE(wait_in_log("Kavindo path:\\Program Files\\Kavindo\\Kavindo.exe\n"));
 }
 
 TEST_F(ChatHostTest, TheMenuActsOnTheChosenMessageWhileAnotherProcessMovesOne)

@@ -1,4 +1,5 @@
 #include "main_program_fixture.h"
+#include "program_under_test.h"
 
 #include <device/window_control.h>
 
@@ -13,24 +14,10 @@
 
 namespace test {
 
-namespace {
-
-// The program under test, as the phone knows it, and the host file linked there: the one place
-// that names it.
-char const program_path[] = "\\Program Files\\Quor\\Parvela\\ChatTest.exe";
-char const program_file[] = PARVELA_CHAT_TEST_APP;
-
-} // namespace
-
 MainProgramTest::MainProgramTest()
 {
     events = device.root() + "/events.txt";
-    EXPECT_EQ(tool({ "install", "--from", PARVELA_INSTALL_DIR }), 0);
-    // The host plays the program: the real one, which the chat store's new-message notification
-    // starts, would take the screen from it.
-    std::filesystem::remove(device.host(u"\\Program Files\\Quor\\Parvela\\Parvela.exe"));
-    std::filesystem::create_symlink(program_file,
-        device.host(std::u16string(program_path, program_path + sizeof program_path - 1)));
+    EXPECT_TRUE(install_program(device));
 }
 
 MainProgramTest::~MainProgramTest()
@@ -44,7 +31,7 @@ MainProgramTest::~MainProgramTest()
 void MainProgramTest::launch()
 {
     host = std::make_unique<ToolProcess>(device.root(),
-        std::vector<std::string> { device_tool(), "launch", "\"" + std::string(program_path) + "\"" },
+        std::vector<std::string> { device_tool(), "launch", "\"" + program_path() + "\"" },
         std::vector<std::string> { "CHAT_TEST_EVENTS=" + events });
     ASSERT_TRUE(wait_for_line(events, "ready"));
     settle();
@@ -52,7 +39,7 @@ void MainProgramTest::launch()
 
 int MainProgramTest::start_again()
 {
-    ToolProcess second(device.root(), { device_tool(), "launch", "\"" + std::string(program_path) + "\"" },
+    ToolProcess second(device.root(), { device_tool(), "launch", "\"" + program_path() + "\"" },
         { "CHAT_TEST_EVENTS=" + events });
     return second.wait();
 }

@@ -1,6 +1,7 @@
 // The contact picker in the chat test host on a phone of 240 x 320 at 96 dpi (skin points are
 // screen points): the chat menu's Recipients, the filter typed, rows tapped, the recipients line,
 // and the ruler dragged. The host's log tells what the picker did.
+#include "program_under_test.h"
 #include "support/test_device.h"
 
 #include <device/window_control.h>
@@ -19,8 +20,6 @@
 
 namespace {
 
-std::string const app_folder = "\\Program Files\\Quor\\Parvela";
-
 class PickerProgramTest : public test::DeviceTest {
 protected:
     PickerProgramTest()
@@ -38,13 +37,7 @@ protected:
         std::ofstream(config_path) << config;
         events = device.root() + "/events.txt";
         setenv("CHAT_TEST_EVENTS", events.c_str(), 1);
-        EXPECT_EQ(tool({ "install", "--from", PARVELA_INSTALL_DIR }), 0);
-        // The host plays the program: the real one, which the chat store's new-message
-        // notification starts, would take the screen from it.
-        std::filesystem::remove(device.host(u"\\Program Files\\Quor\\Parvela\\Parvela.exe"));
-        std::filesystem::create_symlink(PARVELA_CHAT_TEST_APP,
-            device.host(u"\\Program Files\\Quor\\Parvela\\chattest.exe"));
-        EXPECT_EQ(tool({ "reg", "set", "HKEY_CURRENT_USER\\Software\\Quor", "Log", "--dword", "1" }), 0);
+        EXPECT_TRUE(test::install_program(device));
     }
     ~PickerProgramTest() override
     {
@@ -65,13 +58,13 @@ protected:
     void launch(std::string const& number)
     {
         launched = true;
-        ASSERT_EQ(tool({ "launch", "\"" + app_folder + "\\chattest.exe\" open:" + number }), 0);
+        ASSERT_GE(test::launch_program(device, { "open:" + number }), 0);
         ASSERT_TRUE(test::wait_for_line(events, "ready"));
     }
     // The host's log so far, as ASCII.
     std::string log() const
     {
-        std::ifstream file(device.host(u"\\Temp\\chattest.exe.txt"), std::ios::binary);
+        std::ifstream file(test::program_log(device), std::ios::binary);
         std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         std::string text;
         for (std::size_t i = 2; i + 1 < raw.size(); i += 2) {
@@ -139,18 +132,7 @@ protected:
         return false;
     }
     // Waits until the screen rests (no frame presented for 150 ms): transitions are over.
-    void settle()
-    {
-        std::uint64_t last = device::last_presented_frame().serial;
-        int still = 0;
-        for (int i = 0; i < 1000 && still < 15; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            std::uint64_t const now = device::last_presented_frame().serial;
-            still = now == last ? still + 1 : 0;
-            last = now;
-        }
-        EXPECT_GE(still, 15) << "the screen never rested";
-    }
+    void settle() { EXPECT_TRUE(test::wait_for_rest()) << "the screen never rested"; }
     // The centre of the picker's row i.
     static int row_y(int i) { return 56 + 40 * i + 20; }
 
