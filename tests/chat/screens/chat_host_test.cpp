@@ -306,8 +306,9 @@ TEST_F(ChatHostTest, ResendForwardAndDeleteReachTheStoreAndTheCache)
     EXPECT_FALSE(cache_holds(id_bytes(first)));
     EXPECT_TRUE(cache_holds(id_bytes(entry_id_of(output({ "messages", "--folder", "inbox" }), "third"))));
 
-    // Forward "third": the chat closes, the picker in single mode; Boris's row opens his chat
-    // with the body in the edit.
+    // Forward "third" (its row moves up into the deleted one's place: wait until the list rests):
+    // the chat closes, the picker in single mode; Boris's row opens his chat with the body in the edit.
+    EXPECT_TRUE(test::wait_for_rest());
     tap(80, 222);
     choose(3, sms_forward_y);
     EXPECT_TRUE(wait_in_log("FormMain::open_contacts_chooser multiple:false"));
