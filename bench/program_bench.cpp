@@ -8,8 +8,9 @@
 //     rows filled into a buffer and copied to its window once. The reference decodes no picture
 //     and draws no text, so it is a floor of the work, not its exact equal.
 //   peak_memory: the program's peak resident memory (VmHWM) through the start, a fling of the
-//     chat list, a chat opened and scrolled and a delivered SMS, against a budget of 24 MB; beside
-//     it the peak of the plain program above, the share that starting the device costs.
+//     chat list, a chat opened (by a hand-over: every chat holds 50) and scrolled, an alert over
+//     the desktop and its View, templates, and a backup, against a budget of 24 MB; beside it the
+//     peak of the plain program above, the share that starting the device and reading costs.
 #include "bench_device.h"
 #include "compare.h"
 
@@ -226,7 +227,7 @@ void drive(std::vector<std::vector<std::string>> const& steps)
 {
     for (auto const& step : steps) {
         tool(step);
-        tool({ "settle", "--ms", "100", "--timeout", "5000" });
+        tool({ "settle", "--ms", "100", "--timeout", "20000" });
     }
 }
 
@@ -242,16 +243,26 @@ void peak_memory(benchmark::State& state)
                 state.SkipWithError("no chat list");
                 return;
             }
+            // The chats all hold 50 messages; the first one's is opened by a hand-over.
+            std::string const open = "\"\\Program Files\\Quor\\Parvela\\Parvela.exe\" open:+79120001000";
             drive({ { "drag", "240", "560", "240", "120", "100", "--steps", "10" },
                 { "drag", "240", "560", "240", "120", "100", "--steps", "10" },
-                { "settle", "--ms", "300", "--timeout", "10000" },
-                { "tap", "240", "200" },
+                { "launch", "--wait", open },
                 { "drag", "240", "200", "240", "560", "100", "--steps", "10" },
                 { "drag", "240", "200", "240", "560", "100", "--steps", "10" },
                 { "desktop" },
                 { "deliver", "--from", "+79990001122", "--text", "Peak memory" } });
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            tool({ "settle", "--ms", "200", "--timeout", "10000" });
+            bool const alerted = wait_until([] { return log_holds("show_alert view_action:"); });
+            drive({ { "tap", "146", "434" }, // View
+                { "tap", "40", "24" }, // the chat's Back
+                { "tap", "400", "610" }, { "tap", "240", "328" }, // Menu, Templates
+                { "tap", "414", "24" }, // Close
+                { "tap", "400", "610" }, { "tap", "240", "388" }, { "tap", "240", "218" }, // Menu, Options, Backup
+                { "tap", "240", "386" } }); // OK
+            if (!alerted || !std::filesystem::exists(device::host_path(u"\\My Documents\\Parvela backup.html"))) {
+                state.SkipWithError("the run did not reach the alert and the backup");
+                return;
+            }
             peak = run.peak_mb();
         }
         {
