@@ -12,6 +12,7 @@
 //     the desktop and its View, templates, and a backup, against a budget of 24 MB; beside it the
 //     peak of the plain program above, the share that starting the device and reading costs.
 #include "bench_device.h"
+#include "bench_process.h"
 #include "compare.h"
 
 #include <device/control.h>
@@ -21,13 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,8 +30,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -49,33 +42,7 @@ constexpr double start_delay = 0.5;
 constexpr double budget_mb = 24.0;
 
 // Runs the device tool on the selected phone; its exit code.
-int tool(std::vector<std::string> args)
-{
-    std::string root = "DEVICE_ROOT=" + device::root();
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "DEVICE_ROOT=", 12) != 0)
-            env.push_back(*e);
-    }
-    env.push_back(root.data());
-    env.push_back(nullptr);
-    std::string path = PARVELA_DEVICE_TOOL;
-    std::vector<char*> argv { path.data() };
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int const spawned = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        throw std::runtime_error("cannot start the device tool");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int tool(std::vector<std::string> args) { return bench::run_on_phone(PARVELA_DEVICE_TOOL, std::move(args)); }
 
 // The benchmark phone with Parvela installed and logging (the start step's lines mark the
 // start), and the plain program beside it.
