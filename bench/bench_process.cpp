@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <spawn.h>
 #include <stdexcept>
@@ -16,9 +17,12 @@ extern char** environ;
 
 namespace bench {
 
-PhoneProcess::PhoneProcess(std::string const& program, int channel)
+namespace {
+
+// This process's environment with DEVICE_ROOT naming the selected phone; `root` keeps that entry.
+std::vector<char*> phone_environment(std::string& root)
 {
-    std::string root = "DEVICE_ROOT=" + device::root();
+    root = "DEVICE_ROOT=" + device::root();
     std::vector<char*> env;
     for (char** e = environ; *e; ++e) {
         if (std::strncmp(*e, "DEVICE_ROOT=", 12) != 0)
@@ -26,6 +30,15 @@ PhoneProcess::PhoneProcess(std::string const& program, int channel)
     }
     env.push_back(root.data());
     env.push_back(nullptr);
+    return env;
+}
+
+} // namespace
+
+PhoneProcess::PhoneProcess(std::string const& program, int channel)
+{
+    std::string root;
+    std::vector<char*> env = phone_environment(root);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (channel >= 0)
@@ -60,6 +73,28 @@ PhoneProcess::~PhoneProcess()
     ::kill(m_pid, SIGKILL);
     int status = 0;
     ::waitpid(m_pid, &status, 0);
+}
+
+int run_on_phone(std::string const& program, std::vector<std::string> args)
+{
+    std::string root;
+    std::vector<char*> env = phone_environment(root);
+    std::string path = program;
+    std::vector<char*> argv { path.data() };
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int const spawned = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error("cannot start " + program);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace bench

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -24,5 +25,9 @@ public:
 private:
     pid_t m_pid = -1;
 };
+
+// Runs the program with its arguments on the selected phone (its output dropped) and waits for
+// its end; its exit code, -1 when a signal ended it. Throws when it cannot start.
+int run_on_phone(std::string const& program, std::vector<std::string> args);
 
 } // namespace bench
