@@ -193,6 +193,22 @@ TEST_F(PickerProgramTest, RecipientsChosenFromTheChatMenuShowOnTheChatAndOpenItA
     std::string const chosen = log().substr(0, read);
     for (char const* number : { "+79120000002", "+79120000003" })
         EXPECT_NE(chosen.find(std::string("row_chosen ") + (number[11] == '2' ? "1 " : "2 ") + number), std::string::npos);
+
+    // A message written now goes to all three.
+    tap(228, 12);
+    settle();
+    // Typing opens the native edit box; Send stands at the right of the writing panel above it.
+    ASSERT_EQ(tool({ "type", "to all" }), 0);
+    ASSERT_TRUE(wait_log("WM_CHAR=l", read));
+    tap(209, 177);
+    ASSERT_TRUE(wait_log("after send", read));
+    std::string outbox;
+    for (int i = 0; i < 600 && outbox.find("to all") == std::string::npos; ++i) {
+        tool({ "messages", "--folder", "outbox" }, &outbox);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (char const* number : { "9120000001", "9120000002", "9120000003" })
+        EXPECT_NE(outbox.find(number), std::string::npos) << number << " is not among the recipients:\n" << outbox;
 }
 
 TEST_F(PickerProgramTest, DraggingAlongTheRulerReportsEveryLetterInOrderAndShowsTheHint)
