@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <fcntl.h>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <sys/mman.h>
@@ -65,7 +66,13 @@ private:
     std::uint64_t* m_base { nullptr };
 };
 
+// Set when the counters below are destroyed at exit: an exit handler that runs later (one that
+// moves the root away) then finds none instead of a destroyed object.
+std::atomic<bool> g_counters_gone { false };
+
 struct Counters {
+    ~Counters() { g_counters_gone = true; }
+
     std::mutex lock;
     std::string root;
     std::shared_ptr<Mapping const> mapping;
@@ -76,6 +83,8 @@ Counters& counters()
     static Counters instance;
     static bool const hooked = [] {
         on_root_change([] {
+            if (g_counters_gone)
+                return;
             std::lock_guard guard(instance.lock);
             instance.mapping.reset();
             instance.root.clear();
@@ -89,6 +98,8 @@ Counters& counters()
 // The current root's mapping; kept alive by the caller while it uses a slot.
 std::shared_ptr<Mapping const> mapping()
 {
+    if (g_counters_gone)
+        return nullptr;
     auto& c = counters();
     auto root = current_root();
     std::lock_guard guard(c.lock);
