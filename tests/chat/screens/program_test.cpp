@@ -24,8 +24,10 @@ std::string const settings_key = "HKEY_CURRENT_USER\\Software\\Quor\\Parvela";
 // Where the alert's buttons lie on the 480 x 640 screen.
 constexpr int view_x = 146, cancel_x = 330, buttons_y = 434;
 // The main screen's Menu soft key, the row of four buttons in its menu, the chat's Back button.
-constexpr int menu_x = 400, menu_y = 610, minimize_x = 292, exit_x = 395, four_buttons_y = 190;
+constexpr int menu_x = 400, menu_y = 610, about_x = 80, minimize_x = 292, exit_x = 395, four_buttons_y = 190;
 constexpr int back_x = 40, back_y = 24;
+// The About screen's two links.
+constexpr int link_x = 240, portal_link_y = 268, quor_link_y = 385;
 
 class ProgramTest : public test::DeviceTest {
 protected:
@@ -424,6 +426,19 @@ TEST_F(ProgramTest, UninstallLeavesNothingOfTheProgramAndADeliveryStartsNothing)
     EXPECT_EQ(delivered.code, 0);
     EXPECT_EQ(delivered.err, "");
     EXPECT_FALSE(running()) << tool({ "windows" }).out;
+}
+
+TEST_F(ProgramTest, AboutFromTheMenuOpensItsLinksInTheBrowser)
+{
+    auto run = start("");
+    ASSERT_TRUE(wait_for("start time2:")) << log();
+    tap(menu_x, menu_y);
+    tap(about_x, four_buttons_y);
+    tap(link_x, portal_link_y);
+    tap(link_x, quor_link_y);
+    EXPECT_EQ(tool({ "launched" }).out, "iexplore.exe\thttp://parvela.example/\niexplore.exe\thttp://quor.example/\n");
+    EXPECT_EQ(tool({ "close" }).code, 0);
+    EXPECT_EQ(exit_line(*run), "exit code 0");
 }
 
 } // namespace
