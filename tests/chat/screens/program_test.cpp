@@ -23,6 +23,11 @@ std::string const program = "\"\\Program Files\\Quor\\Parvela\\Parvela.exe\"";
 std::string const settings_key = "HKEY_CURRENT_USER\\Software\\Quor\\Parvela";
 // Where the alert's buttons lie on the 480 x 640 screen.
 constexpr int view_x = 146, cancel_x = 330, buttons_y = 434;
+// The main screen's Menu soft key, the row of four buttons in its menu, the chat's Back button.
+constexpr int menu_x = 400, menu_y = 610, about_x = 80, minimize_x = 292, exit_x = 395, four_buttons_y = 190;
+constexpr int back_x = 40, back_y = 24;
+// The About screen's two links.
+constexpr int link_x = 240, portal_link_y = 268, quor_link_y = 385;
 
 class ProgramTest : public test::DeviceTest {
 protected:
@@ -127,6 +132,39 @@ protected:
         return -1;
     }
 
+    // The "show_alert form count:" line logged for the alert of the text: how many screens were up.
+    std::string screens_before_alert(std::string const& text)
+    {
+        auto const lines = lines_of(log());
+        long at = line_matching(lines, "form_alert message:" + text);
+        while (--at >= 0 && lines[at].rfind("show_alert form count:", 0) != 0) { }
+        return at < 0 ? "no alert" : lines[at].substr(lines[at].find(':') + 1);
+    }
+    void tap(int x, int y)
+    {
+        ASSERT_EQ(tool({ "tap", std::to_string(x), std::to_string(y) }).code, 0);
+        tool({ "settle", "--ms", "300", "--timeout", "20000" });
+    }
+    std::string messages_with(std::string const& text)
+    {
+        std::string const out = tool({ "messages" }).out;
+        auto const at = out.find(text);
+        if (at == std::string::npos)
+            return "";
+        auto const begin = out.rfind('\n', at);
+        return out.substr(begin == std::string::npos ? 0 : begin + 1, out.find('\n', at) - (begin == std::string::npos ? 0 : begin + 1));
+    }
+    // Waits until the message's line of `device messages` holds the word, up to 20 s.
+    bool wait_for_message(std::string const& text, std::string const& word)
+    {
+        for (int i = 0; i < 400; ++i) {
+            if (messages_with(text).find(word) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     bool running() { return tool({ "windows" }).out.find("DravellClass_Parvela") != std::string::npos; }
     std::string main_window_line()
     {
@@ -198,6 +236,9 @@ TEST_F(ProgramTest, OnlyTheExactCommandsCountAndOddLinesStartNormally)
         { "OPEN:+79123456789", "" },
         { "message ", "" },
         { "open:", "view_action:open:\n" },
+        // Controls pass as they are; a lone surrogate, which no command line can carry as UTF-8, comes
+        // as U+FFFD replacements. The chat of such a name opens (a typed number), nothing breaks.
+        { "open:\x01\x1b+7\xed\xa0\x80", "view_action:open:\x01\x1b+7\xef\xbf\xbd" },
         { long_line, "" },
     };
     for (auto const& c : cases) {
@@ -289,6 +330,113 @@ TEST_F(ProgramTest, TheAlertShowsOverTheDimmedDesktopAndViewOpensTheChat)
     ASSERT_EQ(tool({ "tap", std::to_string(view_x), std::to_string(buttons_y) }).code, 0);
     // Resting longer than the splash's half second: the chat, after the start step.
     EXPECT_EQ(screen_matches("program_chat", 1200), "");
+    EXPECT_EQ(tool({ "close" }).code, 0);
+    EXPECT_EQ(exit_line(*run), "exit code 0");
+}
+
+TEST_F(ProgramTest, InFrontADeliveryOnlyListsItAndMinimisedItAlertsOverTheDesktop)
+{
+    ASSERT_EQ(tool({ "contacts", "add", "--first", "Anna", "--mobile", "+7 912 345-67-89" }).code, 0);
+    auto run = start("");
+    ASSERT_TRUE(wait_for("start time2:")) << log();
+
+    // In front: no alert, the message waits unread in its chat's row.
+    ASSERT_EQ(tool({ "deliver", "--from", "+79123456789", "--text", "while in front" }).code, 0);
+    ASSERT_TRUE(wait_for("show_alert: программа вверху и это не алерт, ничего не делаем\n")) << log();
+    EXPECT_EQ(log().find("form_alert message:"), std::string::npos) << log();
+    EXPECT_NE(messages_with("while in front").find("\tunread\t"), std::string::npos) << tool({ "messages" }).out;
+    EXPECT_EQ(tool({ "reg", "get", settings_key, "Unread" }).out, "1\n");
+
+    // Minimised: the alert comes up in front; a second delivery refills the one that shows.
+    tap(menu_x, menu_y);
+    tap(minimize_x, four_buttons_y);
+    EXPECT_EQ(main_window_line().find(" front"), std::string::npos) << main_window_line();
+    ASSERT_EQ(tool({ "deliver", "--from", "+79123456789", "--text", "first minimised" }).code, 0);
+    ASSERT_TRUE(wait_for("form_alert message:first minimised\n")) << log();
+    EXPECT_EQ(screens_before_alert("first minimised"), "1");
+    ASSERT_EQ(tool({ "deliver", "--from", "+79123456789", "--text", "second minimised" }).code, 0);
+    ASSERT_TRUE(wait_for("form_alert message:second minimised\n")) << log();
+    EXPECT_EQ(screens_before_alert("second minimised"), "2") << "the alert shown once, over the list";
+    EXPECT_NE(main_window_line().find(" visible front active"), std::string::npos) << main_window_line();
+
+    // The Home key under the alert closes it: the next alert is again the only screen over the list.
+    ASSERT_EQ(tool({ "desktop" }).code, 0);
+    EXPECT_EQ(main_window_line().find(" front"), std::string::npos) << main_window_line();
+    ASSERT_EQ(tool({ "deliver", "--from", "+79123456789", "--text", "after home" }).code, 0);
+    ASSERT_TRUE(wait_for("form_alert message:after home\n")) << log();
+    EXPECT_EQ(screens_before_alert("after home"), "1") << "the alert closed on the desktop stayed";
+
+    // View opens the chat, which reads all of its messages.
+    tap(view_x, buttons_y);
+    ASSERT_TRUE(wait_for("view_action:open:+79123456789\n")) << log();
+    for (std::string const text : { "while in front", "first minimised", "second minimised", "after home" })
+        EXPECT_TRUE(wait_for_message(text, "\tread\t")) << text << "\n" << tool({ "messages" }).out;
+    EXPECT_NE(main_window_line().find(" visible front active"), std::string::npos) << main_window_line();
+
+    // Back to the list and Exit from its menu: the program ends and leaves no window.
+    tap(back_x, back_y);
+    tap(menu_x, menu_y);
+    ASSERT_EQ(tool({ "tap", std::to_string(exit_x), std::to_string(four_buttons_y) }).code, 0);
+    EXPECT_EQ(exit_line(*run), "exit code 0");
+    EXPECT_FALSE(running()) << tool({ "windows" }).out;
+}
+
+TEST_F(ProgramTest, SendersOfTenThousandCharactersGetTheirAlerts)
+{
+    struct Case {
+        std::string option, sender;
+    } const cases[] = { { "--from", std::string(10000, '7') }, { "--name", std::string(10000, 'A') } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.option);
+        std::filesystem::remove(device.host(u"\\Temp\\Parvela.exe.txt"));
+        std::string const text = "long sender " + c.option;
+        ASSERT_EQ(tool({ "deliver", c.option, c.sender, "--text", text }).code, 0);
+        auto run = start("message");
+        ASSERT_TRUE(wait_for("form_alert message:" + text + "\n")) << log().substr(0, 2000);
+        tap(cancel_x, buttons_y);
+        EXPECT_EQ(exit_line(*run), "exit code 0");
+        EXPECT_NE(messages_with(text).find("\tread\t"), std::string::npos);
+    }
+}
+
+TEST_F(ProgramTest, UninstallLeavesNothingOfTheProgramAndADeliveryStartsNothing)
+{
+    std::string const inbox_settings = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Inbox\\Settings";
+    std::filesystem::path const folder = device.host(u"\\Program Files\\Quor\\Parvela");
+    std::filesystem::path const shortcut = device.host(u"\\Windows\\Start Menu\\Programs\\Parvela.lnk");
+    ASSERT_EQ(tool({ "deliver", "--from", "+79123456789", "--text", "before the uninstall" }).code, 0);
+    auto run = start("");
+    ASSERT_TRUE(wait_for("start time2:")) << log();
+    EXPECT_EQ(tool({ "close" }).code, 0);
+    EXPECT_EQ(exit_line(*run), "exit code 0");
+    // What the run left, so that its going below means something.
+    ASSERT_EQ(tool({ "reg", "get", settings_key, "Unread" }).out, "1\n");
+    ASSERT_EQ(tool({ "reg", "get", inbox_settings, "SMSNoSentMsg" }).code, 0);
+    ASSERT_TRUE(std::filesystem::exists(folder / "cache"));
+    ASSERT_TRUE(std::filesystem::exists(shortcut));
+
+    auto const removed = tool({ "uninstall" });
+    ASSERT_EQ(removed.code, 0) << removed.err;
+    EXPECT_FALSE(std::filesystem::exists(folder)) << "files or the cache stayed";
+    EXPECT_FALSE(std::filesystem::exists(shortcut));
+    EXPECT_EQ(tool({ "reg", "get", settings_key, "Unread" }).code, 1);
+    EXPECT_EQ(tool({ "reg", "get", inbox_settings, "SMSNoSentMsg" }).code, 1);
+    // The notification went: a new message starts no program and the device names no failed start.
+    auto const delivered = tool({ "deliver", "--from", "+79123456789", "--text", "after the uninstall" });
+    EXPECT_EQ(delivered.code, 0);
+    EXPECT_EQ(delivered.err, "");
+    EXPECT_FALSE(running()) << tool({ "windows" }).out;
+}
+
+TEST_F(ProgramTest, AboutFromTheMenuOpensItsLinksInTheBrowser)
+{
+    auto run = start("");
+    ASSERT_TRUE(wait_for("start time2:")) << log();
+    tap(menu_x, menu_y);
+    tap(about_x, four_buttons_y);
+    tap(link_x, portal_link_y);
+    tap(link_x, quor_link_y);
+    EXPECT_EQ(tool({ "launched" }).out, "iexplore.exe\thttp://parvela.example/\niexplore.exe\thttp://quor.example/\n");
     EXPECT_EQ(tool({ "close" }).code, 0);
     EXPECT_EQ(exit_line(*run), "exit code 0");
 }
