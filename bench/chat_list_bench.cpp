@@ -9,6 +9,7 @@
 #include "bench_device.h"
 #include "compare.h"
 #include "graphics_bench.h"
+#include "list_flick.h"
 
 #include <chat/chats/chat_store.h>
 #include <chat/screens/chat_item.h>
@@ -110,25 +111,6 @@ struct MainScreen {
     std::optional<FormMain> main;
 };
 
-// A pen flick up the list whose release velocity is 2,000 px/s.
-void flick(VListElement& list, int& time)
-{
-    PenEvent event;
-    event.x = 240;
-    event.y = 400;
-    event.time = time;
-    event.down = true;
-    list.on_pointer(event);
-    for (int i = 0; i < 5; ++i) {
-        event.time += 10;
-        event.y -= 20;
-        list.on_pointer_move(event);
-    }
-    event.down = false;
-    list.on_pointer(event);
-    time = event.time + 1000;
-}
-
 void ours_frame(benchmark::State& state)
 {
     MainScreen screen;
@@ -143,7 +125,7 @@ void ours_frame(benchmark::State& state)
             list.scroll_to_item(0);
             main.paint(surface, {});
         }
-        flick(list, time);
+        bench::flick(list, time);
         main.paint(surface, {});
         if (list.velocity() != -2000.0 || list.rows().empty()) {
             state.SkipWithError("the flick gave another velocity, or no row shows");

@@ -13,6 +13,7 @@
 #include "bench_skin.h"
 #include "compare.h"
 #include "graphics_bench.h"
+#include "list_flick.h"
 
 #include <toolkit/controls/vlist_element.h>
 #include <toolkit/elements/builtin_node_types.h>
@@ -83,25 +84,6 @@ public:
     void row_chosen(VListElement&, int) override { }
 };
 
-// A pen flick up the list whose release velocity is 2,000 px/s.
-void flick(VListElement& list, int& time)
-{
-    PenEvent event;
-    event.x = 240;
-    event.y = 400;
-    event.time = time;
-    event.down = true;
-    list.on_pointer(event);
-    for (int i = 0; i < 5; ++i) {
-        event.time += 10;
-        event.y -= 20;
-        list.on_pointer_move(event);
-    }
-    event.down = false;
-    list.on_pointer(event);
-    time = event.time + 1000;
-}
-
 // The frames start at item first, and come back to it before the end.
 void ours_frame(benchmark::State& state, int items, int first = 0)
 {
@@ -123,7 +105,7 @@ void ours_frame(benchmark::State& state, int items, int first = 0)
             list.scroll_to_item(first);
             list.paint(surface, {});
         }
-        flick(list, time);
+        bench::flick(list, time);
         list.paint(surface, {});
         if (list.velocity() != -fling_speed)
             state.SkipWithError("the flick gave another velocity");

@@ -27,6 +27,8 @@
 
 #include <device/display.h>
 
+#include "program_events.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -37,25 +39,9 @@ namespace {
 std::u16string const program_name = u"ChatTest";
 std::u16string const open_prefix = u"open:";
 
-void say(std::string const& line)
-{
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-    if (char const* path = std::getenv("CHAT_TEST_EVENTS")) {
-        if (std::FILE* file = std::fopen(path, "a")) {
-            std::fprintf(file, "%s\n", line.c_str());
-            std::fclose(file);
-        }
-    }
-}
+void say(std::string const& line) { program_events::say("CHAT_TEST_EVENTS", line); }
 
-std::string narrow(std::u16string const& text)
-{
-    std::string out;
-    for (char16_t c : text)
-        out += c < 128 ? char(c) : '?';
-    return out;
-}
+using program_events::narrow;
 
 std::u16string command_line(int argc, char** argv)
 {

@@ -33,6 +33,8 @@
 #include <device/sync.h>
 
 #include <cmath>
+#include "program_events.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -43,17 +45,7 @@ namespace {
 
 std::u16string const program_name = u"ControlsTest";
 
-void say(std::string const& line)
-{
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-    if (char const* path = std::getenv("CONTROLS_TEST_EVENTS")) {
-        if (std::FILE* file = std::fopen(path, "a")) {
-            std::fprintf(file, "%s\n", line.c_str());
-            std::fclose(file);
-        }
-    }
-}
+void say(std::string const& line) { program_events::say("CONTROLS_TEST_EVENTS", line); }
 
 std::string environment(char const* name)
 {

@@ -19,6 +19,8 @@
 #include <device/sync.h>
 #include <device/time.h>
 
+#include "program_events.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,27 +29,9 @@ namespace {
 
 std::u16string const program_name = u"ShellTest";
 
-// Each event goes to standard output and, when SHELL_TEST_EVENTS names a host file, to the end of
-// that file (a program started by `device launch` has no standard output).
-void say(std::string const& line)
-{
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-    if (char const* path = std::getenv("SHELL_TEST_EVENTS")) {
-        if (std::FILE* file = std::fopen(path, "a")) {
-            std::fprintf(file, "%s\n", line.c_str());
-            std::fclose(file);
-        }
-    }
-}
+void say(std::string const& line) { program_events::say("SHELL_TEST_EVENTS", line); }
 
-std::string narrow(std::u16string const& text)
-{
-    std::string out;
-    for (char16_t c : text)
-        out += c < 128 ? char(c) : '?';
-    return out;
-}
+using program_events::narrow;
 
 void fill(RenderSurface& surface, Point origin, Point at, Size size, Pixel colour)
 {
