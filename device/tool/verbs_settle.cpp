@@ -1,5 +1,7 @@
-// `device settle [--ms 300] [--timeout 10000]`: waits until the screen has shown the same frame
-// for MS milliseconds, so a screenshot comes after a transition, and prints that frame's serial.
+// `device settle [--ms 300] [--timeout 10000]`: waits until the screen has shown the same picture
+// for MS milliseconds, so a screenshot comes after a transition, and prints the serial of the frame
+// showing it. A frame presented again with the same pixels (a program that repaints while nothing
+// moves, as in GDI mode behind a native edit box) is no change.
 #include "options.h"
 #include "phone_checks.h"
 #include "verb.h"
@@ -43,7 +45,8 @@ int settle(Args const& args)
     using Clock = std::chrono::steady_clock;
     auto const start = Clock::now();
     auto const deadline = start + std::chrono::milliseconds(timeout_ms);
-    std::uint64_t serial = last_presented_frame().serial;
+    ScreenFrame shown = last_presented_frame();
+    std::uint64_t serial = shown.serial;
     auto since = start;
     while (true) {
         auto const now = Clock::now();
@@ -58,17 +61,20 @@ int settle(Args const& args)
                 + std::to_string(serial) + ")");
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::uint64_t const next = last_presented_frame().serial;
-        if (next != serial) {
-            serial = next;
+        ScreenFrame next = last_presented_frame();
+        if (next.serial == serial)
+            continue;
+        serial = next.serial;
+        if (next.width != shown.width || next.height != shown.height || next.pixels != shown.pixels) {
+            shown = std::move(next);
             since = Clock::now();
         }
     }
 }
 
 Verb const g_settle("settle",
-    "[--ms 300] [--timeout 10000]  waits until the screen has shown one frame for MS milliseconds and prints its "
-    "serial; exits 1 when it keeps changing (or shows nothing) until the timeout",
+    "[--ms 300] [--timeout 10000]  waits until the screen has shown one picture for MS milliseconds and prints "
+    "its frame's serial; exits 1 when it keeps changing (or shows nothing) until the timeout",
     settle);
 
 } // namespace

@@ -91,9 +91,11 @@ protected:
         DisplayParameters parameters { 0, 0, 0, 7 };
         return Display::Create(make_window(), parameters);
     }
-    static void present(Display& display)
+    // Presents a frame; with `mark`, its first pixel holds that value.
+    static void present(Display& display, std::uint16_t mark = 0)
     {
         display.begin_frame();
+        display.back_buffer()->pixels[0] = mark;
         display.swap(0);
     }
 };
@@ -136,13 +138,33 @@ TEST_F(ToolSettleTest, AScreenThatKeepsChangingGivesUpAtTheTimeout)
         result = run({ "settle", "--ms", "1000", "--timeout", "1500" });
         done = true;
     });
-    while (!done) {
-        present(*display);
+    for (std::uint16_t mark = 1; !done; ++mark) {
+        present(*display, mark);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     tool.join();
     EXPECT_EQ(result.code, 1);
     EXPECT_NE(result.err.find("kept changing for 1500 ms"), std::string::npos) << result.err;
+}
+
+TEST_F(ToolSettleTest, TheSamePicturePresentedAgainIsNoChange)
+{
+    auto display = open_display();
+    ASSERT_NE(display, nullptr);
+    present(*display, 1);
+    std::atomic<bool> done { false };
+    ProgramRun result;
+    std::thread tool([&] {
+        result = run({ "settle", "--ms", "300", "--timeout", "20000" });
+        done = true;
+    });
+    while (!done) {
+        present(*display, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    tool.join();
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out.rfind("settled at frame ", 0), 0u) << result.out;
 }
 
 } // namespace
