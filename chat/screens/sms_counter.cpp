@@ -30,6 +30,23 @@ constexpr std::array<char16_t, 10> gsm_extension = {
     0x000C, 0x005B, 0x005C, 0x005D, 0x005E, 0x007B, 0x007C, 0x007D, 0x007E, 0x20AC,
 };
 
+// The septets of each unit below 256, looked up at once: what is typed is mostly these.
+constexpr std::array<std::uint8_t, 256> make_low_septets()
+{
+    std::array<std::uint8_t, 256> table {};
+    for (char16_t unit : gsm_alphabet) {
+        if (unit < table.size())
+            table[unit] = 1;
+    }
+    for (char16_t unit : gsm_extension) {
+        if (unit < table.size())
+            table[unit] = 2;
+    }
+    return table;
+}
+
+constexpr std::array<std::uint8_t, 256> low_septets = make_low_septets();
+
 constexpr int single_gsm = 160;
 constexpr int part_gsm = 153;
 constexpr int single_ucs2 = 70;
@@ -48,6 +65,8 @@ SmsCount count_ucs2(std::u16string_view text)
 
 int gsm_septets(char16_t unit)
 {
+    if (unit < low_septets.size())
+        return low_septets[unit];
     if (!std::binary_search(gsm_alphabet.begin(), gsm_alphabet.end(), unit))
         return 0;
     return std::binary_search(gsm_extension.begin(), gsm_extension.end(), unit) ? 2 : 1;

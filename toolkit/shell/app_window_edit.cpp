@@ -10,6 +10,8 @@
 #include <device/gx.h>
 #include <device/text.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t const* preference_key = u"HKEY_CURRENT_USER\\Software\\Quor";
@@ -17,12 +19,8 @@ constexpr char16_t const* preference_value = u"SIPPreference";
 
 std::u16string without_returns(std::u16string const& text)
 {
-    std::u16string out;
-    out.reserve(text.size());
-    for (char16_t c : text) {
-        if (c != u'\r')
-            out += c;
-    }
+    std::u16string out = text;
+    out.erase(std::remove(out.begin(), out.end(), u'\r'), out.end());
     return out;
 }
 
