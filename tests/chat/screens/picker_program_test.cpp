@@ -199,7 +199,7 @@ TEST_F(PickerProgramTest, RecipientsChosenFromTheChatMenuShowOnTheChatAndOpenItA
     settle();
     // Typing opens the native edit box; Send stands at the right of the writing panel above it.
     ASSERT_EQ(tool({ "type", "to all" }), 0);
-    ASSERT_TRUE(wait_log("WM_CHAR=l", read));
+    ASSERT_TRUE(test::wait_for_line(events, "counter 1 SMS (154)")) << "the text did not reach the chat";
     tap(209, 177);
     ASSERT_TRUE(wait_log("after send", read));
     std::string outbox;
