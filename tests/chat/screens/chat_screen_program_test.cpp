@@ -58,7 +58,9 @@ protected:
     ChatScreenProgramTest() { EXPECT_TRUE(test::install_program(device)); }
     ~ChatScreenProgramTest() override
     {
-        if (pid > 0 && tool({ "close", "--wait", "30000" }) != 0)
+        // Killed only when it would not close and still runs, so that no other process gets it.
+        if (pid > 0 && tool({ "close", "--wait", "30000" }) != 0
+            && output({ "windows" }).find(" pid " + std::to_string(pid) + " ") != std::string::npos)
             ::kill(pid, SIGKILL);
     }
 
@@ -197,10 +199,17 @@ protected:
             return false;
         return frame.pixels[std::size_t(y * frame.width + x)] >> 11 < 30;
     }
-    // A tap on a row of the menu that the last tap brought up over the dimmed screen.
+    // Waits until a menu or form is up over the dimmed screen (or none is), and the screen rests.
+    bool wait_for_dimmed(bool up = true, int x = 20, int y = 600)
+    {
+        bool const came = eventually([&] { return dimmed(x, y) == up; });
+        settle();
+        return came;
+    }
+    // A tap on a row of the menu that the last tap brought up.
     void choose(int y)
     {
-        ASSERT_TRUE(dimmed()) << "no menu came";
+        ASSERT_TRUE(wait_for_dimmed()) << "no menu came";
         tap(240, y);
     }
 
@@ -344,7 +353,7 @@ TEST_F(ChatScreenProgramTest, ResendForwardAndDeleteReachTheStoreAndTheCache)
     // The main screen after the second menu closed: not dimmed, and a new chat's row is painted.
     settle();
     screenshot("chat_deleted");
-    EXPECT_FALSE(dimmed(240, 450)) << "the main screen stayed dimmed";
+    EXPECT_TRUE(wait_for_dimmed(false, 240, 450)) << "the main screen stayed dimmed";
     int const updates = log_count(" modify chats time:");
     ASSERT_EQ(tool({ "deliver", "--from", "+79007778899", "--text", "a new chat" }), 0);
     EXPECT_TRUE(wait_in_log(" modify chats time:", updates + 1));
@@ -393,14 +402,14 @@ TEST_F(ChatScreenProgramTest, LinksAndShowContactReachTheirPrograms)
     // Each button closes the form.
     for (auto const& [y, address] : { std::pair { 334, "http://kavindo.example/install" }, { 398, "http://kavindo.example/about" } }) {
         tap(240, 24);
-        EXPECT_TRUE(dimmed()) << "no link form";
+        EXPECT_TRUE(wait_for_dimmed()) << "no link form";
         screenshot("link_form");
         tap(240, y);
         EXPECT_TRUE(wait_for_launched(std::string("\n") + address + "\t\n")) << launched_log();
         // The program went idle for the browser; the next touch (on the form's text, or the empty
         // chat under it) wakes it.
         tap(240, 200);
-        EXPECT_FALSE(dimmed()) << "the link form stayed";
+        EXPECT_TRUE(wait_for_dimmed(false)) << "the link form stayed";
     }
 
     // With the companion installed, it shows the number, contact or not.
@@ -421,7 +430,7 @@ TEST_F(ChatScreenProgramTest, TheMenuActsOnTheChosenMessageWhileAnotherProcessMo
     // The menu "SMS" of the second message; under it another process moves the first to the
     // drafts: the next poll takes it out of the chat and adds it again from the Drafts.
     tap(80, 222);
-    ASSERT_TRUE(dimmed()) << "no menu came";
+    ASSERT_TRUE(wait_for_dimmed()) << "no menu came";
     screenshot("chat_sms_menu");
     std::string const first = entry_id_of(output({ "messages", "--folder", "inbox" }), "first");
     ASSERT_FALSE(first.empty());
@@ -431,14 +440,14 @@ TEST_F(ChatScreenProgramTest, TheMenuActsOnTheChosenMessageWhileAnotherProcessMo
     EXPECT_TRUE(wait_in_log(one_read, reads + 1)) << log();
     // Delete message: the second goes, its neighbours stay.
     tap(100, sms_delete_y);
-    EXPECT_FALSE(dimmed()) << "the menu stayed";
+    EXPECT_TRUE(wait_for_dimmed(false)) << "the menu stayed";
     EXPECT_TRUE(wait_for_messages("inbox", "second", false));
     EXPECT_NE(output({ "messages", "--folder", "inbox" }).find("third"), std::string::npos);
     EXPECT_NE(output({ "messages", "--folder", "drafts" }).find("first"), std::string::npos);
 
     // Under the menu of "third", a delivery to the open chat raises no alert and stays unread.
     tap(80, 135);
-    ASSERT_TRUE(dimmed()) << "no menu came";
+    ASSERT_TRUE(wait_for_dimmed()) << "no menu came";
     ASSERT_EQ(tool({ "deliver", "--from", anna, "--text", "while the menu is open" }), 0);
     EXPECT_TRUE(wait_in_log("show_alert form count:3\nshow_alert: программа вверху и это не алерт, ничего не делаем\n")) << log();
     EXPECT_EQ(count_of(output({ "messages", "--folder", "inbox" }), "unread"), 1);
