@@ -5,33 +5,80 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace test {
 
 std::string const& program_path()
 {
-    static std::string const path = "\\Program Files\\Quor\\Parvela\\chattest.exe";
+    static std::string const path = "\\Program Files\\Quor\\Parvela\\Parvela.exe";
     return path;
 }
 
 std::string program_log(TemporaryDevice const& device)
 {
-    return device.host(u"\\Temp\\chattest.exe.txt");
+    return device.host(u"\\Temp\\Parvela.exe.txt");
+}
+
+std::string program_log_text(TemporaryDevice const& device)
+{
+    std::ifstream in(program_log(device), std::ios::binary);
+    std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        units += char16_t(std::uint8_t(bytes[i]) | std::uint8_t(bytes[i + 1]) << 8);
+    if (!units.empty() && units.front() == 0xFEFF)
+        units.erase(0, 1);
+    std::string text;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        std::uint32_t c = units[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+        else if (c >= 0xD800 && c < 0xE000)
+            c = 0xFFFD;
+        if (c < 0x80) {
+            text += char(c);
+        } else if (c < 0x800) {
+            text += char(0xC0 | c >> 6);
+            text += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            text += char(0xE0 | c >> 12);
+            text += char(0x80 | (c >> 6 & 0x3F));
+            text += char(0x80 | (c & 0x3F));
+        } else {
+            text += char(0xF0 | c >> 18);
+            text += char(0x80 | (c >> 12 & 0x3F));
+            text += char(0x80 | (c >> 6 & 0x3F));
+            text += char(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
+int log_count(TemporaryDevice const& device, std::string const& text)
+{
+    std::string const log = program_log_text(device);
+    int count = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+bool wait_for_log(TemporaryDevice const& device, std::string const& text, int count)
+{
+    for (int i = 0; i < 1500; ++i) {
+        if (log_count(device, text) >= count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
 bool install_program(TemporaryDevice const& device)
 {
     if (run_tool(device.root(), { "install", "--from", PARVELA_INSTALL_DIR }) != 0)
-        return false;
-    std::error_code error;
-    // The host plays the program: the real one, which the chat store's new-message notification
-    // starts, would take the screen from it.
-    std::filesystem::remove(device.host(u"\\Program Files\\Quor\\Parvela\\Parvela.exe"), error);
-    std::filesystem::create_symlink(PARVELA_CHAT_TEST_APP, device.host(u"\\Program Files\\Quor\\Parvela\\chattest.exe"), error);
-    if (error)
         return false;
     return run_tool(device.root(), { "reg", "set", "HKEY_CURRENT_USER\\Software\\Quor", "Log", "--dword", "1" }) == 0;
 }
@@ -44,6 +91,12 @@ int launch_program(TemporaryDevice const& device, std::vector<std::string> const
     if (run_tool(device.root(), command, &said) != 0)
         return -1;
     return said.rfind("started ", 0) == 0 ? std::atoi(said.c_str() + 8) : 0;
+}
+
+bool wait_until_started(TemporaryDevice const& device, int count)
+{
+    return wait_for_log(device, "start time2:", count)
+        && run_tool(device.root(), { "settle", "--ms", "300", "--timeout", "20000" }) == 0;
 }
 
 bool wait_for_rest()

@@ -1,5 +1,5 @@
-// The program the end-to-end chat tests drive, in one place: today the chat test host linked into
-// the installed folder; the real program later, by changing program_under_test.cpp alone.
+// The installed Parvela.exe as the end-to-end chat tests drive it, in one place: its path, its
+// log, its install and its start.
 #pragma once
 
 #include "support/test_device.h"
@@ -9,17 +9,27 @@
 
 namespace test {
 
-// The device path of the program under test, in the program's folder so that "%app_path%" finds
-// the skins, the languages and the smileys.
+// The device path of the program, in the install folder so that "%app_path%" finds the skins, the
+// languages and the smileys, and where the new-message notification starts it.
 std::string const& program_path();
 // The host path of the program's log (UTF-16LE) on this phone.
 std::string program_log(TemporaryDevice const& device);
-// Installs the build's install folder on the phone, puts the program under test into it and turns
-// its log on; false when a step failed.
+// The log's text as UTF-8; empty when there is none yet.
+std::string program_log_text(TemporaryDevice const& device);
+// How many times the log holds the text.
+int log_count(TemporaryDevice const& device, std::string const& text);
+// Waits (as a user would, up to 30 s) until the log holds the text `count` times.
+bool wait_for_log(TemporaryDevice const& device, std::string const& text, int count = 1);
+// Installs the build's install folder on the phone and turns the program's log on; false when a
+// step failed.
 bool install_program(TemporaryDevice const& device);
 // Starts the program on the phone with these arguments (`device launch`); its process id, or -1
 // when it did not start.
 int launch_program(TemporaryDevice const& device, std::vector<std::string> const& args);
+// Waits until the program's start step has run (its "start time2:" line, the `count`-th one
+// since the log began) and the screen has settled: the chat list, or the chat of an "open:"
+// start, is up and ready for the pen.
+bool wait_until_started(TemporaryDevice const& device, int count = 1);
 
 // Waits until the screen rests (no frame presented for 150 ms, looked at every 10 ms up to ten
 // seconds): transitions are over. False when it never rested.
