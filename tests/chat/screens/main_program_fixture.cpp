@@ -30,10 +30,13 @@ MainProgramTest::MainProgramTest() { EXPECT_TRUE(install_program(device)); }
 
 MainProgramTest::~MainProgramTest()
 {
-    if (program && !ended) {
-        tool({ "close" });
+    if (!program || ended)
+        return;
+    // A program that cannot be closed (it never came up, or hangs) goes with its watcher.
+    if (tool({ "close" }) == 0)
         program->wait();
-    }
+    else
+        program->kill();
 }
 
 void MainProgramTest::launch()
