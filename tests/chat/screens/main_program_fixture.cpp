@@ -9,39 +9,60 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace test {
 
-MainProgramTest::MainProgramTest()
+namespace {
+
+std::string quoted_program() { return "\"" + program_path() + "\""; }
+
+// The code of the "exit code N" line `device launch --wait` prints, or -1 when there is none.
+int exit_code_in(std::string const& said)
 {
-    events = device.root() + "/events.txt";
-    EXPECT_TRUE(install_program(device));
+    std::size_t const at = said.find("exit code ");
+    return at == std::string::npos ? -1 : std::atoi(said.c_str() + at + 10);
 }
+
+} // namespace
+
+MainProgramTest::MainProgramTest() { EXPECT_TRUE(install_program(device)); }
 
 MainProgramTest::~MainProgramTest()
 {
-    if (host) {
-        tool({ "close" });
-        host->wait();
-    }
+    if (!program || ended)
+        return;
+    // A program that cannot be closed (it never came up, or hangs) goes with its watcher.
+    if (tool({ "close" }) == 0)
+        program->wait();
+    else
+        program->kill();
 }
 
 void MainProgramTest::launch()
 {
-    host = std::make_unique<ToolProcess>(device.root(),
-        std::vector<std::string> { device_tool(), "launch", "\"" + program_path() + "\"" },
-        std::vector<std::string> { "CHAT_TEST_EVENTS=" + events });
-    ASSERT_TRUE(wait_for_line(events, "ready"));
-    settle();
+    program = std::make_unique<ToolProcess>(device.root(), std::vector<std::string> { "launch", "--wait", quoted_program() });
+    std::string line;
+    ASSERT_TRUE(program->read_line(line)) << "no start";
+    ASSERT_EQ(line.rfind("started ", 0), 0u) << line;
+    ASSERT_TRUE(wait_until_started(device)) << program_log_text(device);
 }
 
 int MainProgramTest::start_again()
 {
-    ToolProcess second(device.root(), { device_tool(), "launch", "\"" + program_path() + "\"" },
-        { "CHAT_TEST_EVENTS=" + events });
-    return second.wait();
+    std::string said;
+    EXPECT_EQ(tool({ "launch", "--wait", quoted_program() }, &said), 0) << said;
+    return exit_code_in(said);
+}
+
+int MainProgramTest::wait_for_exit()
+{
+    std::string line;
+    if (!program || !program->read_line(line, 20000))
+        return -1;
+    ended = true;
+    program->wait();
+    return exit_code_in(line);
 }
 
 int MainProgramTest::tool(std::vector<std::string> const& args, std::string* out)
@@ -57,7 +78,7 @@ std::string MainProgramTest::tool_out(std::vector<std::string> const& args)
     return out;
 }
 
-void MainProgramTest::settle() { EXPECT_EQ(tool({ "settle" }), 0); }
+void MainProgramTest::settle() { EXPECT_EQ(tool({ "settle", "--ms", "300", "--timeout", "20000" }), 0); }
 
 void MainProgramTest::tap(int x, int y)
 {
@@ -113,32 +134,24 @@ void MainProgramTest::screenshot(std::string const& name)
             std::filesystem::copy_options::overwrite_existing);
 }
 
-bool MainProgramTest::wait_for_focus_text(std::string const& text)
+// Logged at the end of every update that brought messages into the chats.
+int MainProgramTest::chat_updates() const { return log_count(device, " modify chats time:"); }
+
+bool MainProgramTest::wait_for_chat_updates(int count) { return wait_for_log(device, " modify chats time:", count); }
+
+std::string MainProgramTest::main_window_line()
+{
+    std::string const out = tool_out({ "windows" });
+    std::size_t const at = out.find("DravellClass_Parvela");
+    return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+}
+
+bool MainProgramTest::wait_until_visible(bool visible)
 {
     for (int i = 0; i < 500; ++i) {
-        std::string focus;
-        if (tool({ "focus" }, &focus) == 0 && focus.find("\ntext " + text + "\n") != std::string::npos)
+        if (main_window_line().find(visible ? " visible " : " hidden ") != std::string::npos)
             return true;
         usleep(20000);
-    }
-    return false;
-}
-
-int MainProgramTest::event_count(std::string const& line) const
-{
-    std::ifstream in(events);
-    int count = 0;
-    for (std::string got; std::getline(in, got);)
-        count += got == line;
-    return count;
-}
-
-bool MainProgramTest::wait_for_event(std::string const& line, int count)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (event_count(line) >= count)
-            return true;
-        usleep(10000);
     }
     return false;
 }

@@ -1,17 +1,13 @@
 // The main screen end to end, continued: one chat for the two spellings of a number, a new chat
 // from a typed number, templates typed, inserted and sent, a failed backup and restore, Minimize.
 #include "main_program_fixture.h"
-
-#include <device/window.h>
-#include <device/window_control.h>
+#include "program_under_test.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -31,16 +27,6 @@ int picker_row_y(int i) { return 152 + 80 * i; }
 // With an edit box up the program draws through GDI above the system's menu bar: its foot bar is
 // 52 pixels higher; with the input panel up too the chat screen's Send is at 354.
 constexpr int edit_bar_y = bar_y - 52, send_y = 354;
-
-bool wait_until_visible(HWND window, bool visible)
-{
-    for (int i = 0; i < 500; ++i) {
-        if (bool(IsWindowVisible(window)) == visible)
-            return true;
-        usleep(20000);
-    }
-    return false;
-}
 
 bool MainScreenChatsProgramTest::send_until_sent(std::string const& text, std::size_t count)
 {
@@ -83,9 +69,9 @@ TEST_F(MainScreenChatsProgramTest, ATypedNumberOpensAnEmptyChatThatStaysThroughT
     screenshot("new-1-typed");
     tap(picker_add_x, picker_edit_y);
     // The list drew its rows behind the chat screen's transition; the empty chat stayed open.
-    int const updates = event_count("updated");
+    int const updates = chat_updates();
     ASSERT_EQ(tool({ "deliver", "--from", "+79005550000", "--text", "the reply" }), 0);
-    ASSERT_TRUE(wait_for_event("updated", updates + 1));
+    ASSERT_TRUE(wait_for_chat_updates(updates + 1)) << "the running program never took the delivery";
     settle();
     screenshot("new-2-replied");
     auto const reply = inbox_lines_with("the reply");
@@ -123,7 +109,7 @@ TEST_F(MainScreenChatsProgramTest, ATemplateTypedAndAddedIsInsertedIntoTheChatAn
     screenshot("tpl-3-chat-menu");
     tap(240, 368); // Templates
     tap_edit(240, 82); // the new one, the first row: into the chat's edit box, which takes the focus
-    ASSERT_TRUE(wait_for_focus_text("Running late"));
+    ASSERT_TRUE(test::wait_for_focus_text(device, "Running late"));
     screenshot("tpl-4-inserted");
     ASSERT_TRUE(send_until_sent("Running late", 1));
     tap_edit(back_x, title_y);
@@ -135,7 +121,7 @@ TEST_F(MainScreenChatsProgramTest, ATemplateTypedAndAddedIsInsertedIntoTheChatAn
     tap(240, 308); // Send
     screenshot("tpl-5-picker");
     tap_edit(240, picker_row_y(0)); // Anna: her chat opens with the text in its edit box
-    ASSERT_TRUE(wait_for_focus_text("Running late"));
+    ASSERT_TRUE(test::wait_for_focus_text(device, "Running late"));
     screenshot("tpl-6-chat");
     ASSERT_TRUE(send_until_sent("Running late", 2));
     for (std::string const& line : lines_with("Running late", ""))
@@ -167,15 +153,15 @@ TEST_F(MainScreenChatsProgramTest, AFailedBackupAndADamagedRestoreSayItAndKeepTh
     // and shows it again.
     tap(menu_x, 610);
     screenshot("fail-3-menu");
-    HWND const window = device::main_window();
-    ASSERT_TRUE(IsWindowVisible(window));
+    ASSERT_NE(main_window_line().find(" visible front active"), std::string::npos) << main_window_line();
     tap(291, 190); // Minimize
-    EXPECT_TRUE(wait_until_visible(window, false)) << "Minimize left the window up";
+    EXPECT_TRUE(wait_until_visible(false)) << "Minimize left the window up: " << main_window_line();
     EXPECT_EQ(start_again(), 0);
-    EXPECT_TRUE(test::wait_for_line(events, "handed over"));
-    EXPECT_TRUE(wait_until_visible(window, true)) << "the second start did not bring it back";
-    EXPECT_EQ(event_count("quit"), 0);
-    EXPECT_EQ(event_count("ready"), 1);
+    EXPECT_TRUE(test::wait_for_log(device, "on_other_instance_started:\n")) << "the second start handed nothing over";
+    EXPECT_TRUE(wait_until_visible(true)) << "the second start did not bring it back";
+    EXPECT_NE(main_window_line().find(" front active"), std::string::npos) << main_window_line();
+    // The first copy still runs, on the one start step it made.
+    EXPECT_EQ(test::log_count(device, "start time2:"), 1) << test::program_log_text(device);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// The main screen end to end: the program on an installed phone, driven by the `device` tool's
-// pen, and checked by the phone's messages, registry and launched documents.
+// The main screen end to end: the installed program, driven by the `device` tool's pen, and
+// checked by the phone's messages, registry, launched documents and the program's exit code.
 #include "main_program_fixture.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,9 @@ TEST_F(MainScreenProgramTest, ADeliveryComesOnTopAndTappingItMarksItsChatRead)
     launch();
     screenshot("main-1-list");
     // Anna's chat was below Boris's; her new message brings it to the top.
+    int const updates = chat_updates();
     EXPECT_EQ(tool({ "deliver", "--from", "+79001112233", "--text", "Anna again" }), 0);
-    ASSERT_TRUE(test::wait_for_line(events, "updated"));
+    ASSERT_TRUE(wait_for_chat_updates(updates + 1)) << "the running program never took the delivery";
     settle();
     screenshot("main-2-delivered");
     tap(240, row_y(0));
@@ -63,8 +64,9 @@ TEST_F(MainScreenProgramTest, BackupRestoreARussianRebindAndExit)
     screenshot("main-6-backup");
     EXPECT_TRUE(std::filesystem::exists(device.host(u"\\My Documents\\Parvela backup.html")));
     tap(240, 386); // OK
+    int const updates = chat_updates();
     EXPECT_EQ(tool({ "deliver", "--from", "+79004445566", "--text", "after the backup" }), 0);
-    ASSERT_TRUE(test::wait_for_line(events, "updated"));
+    ASSERT_TRUE(wait_for_chat_updates(updates + 1)) << "the running program never took the delivery";
     tap(400, 610); // Menu
     tap(240, 388); // Options, now with Restore under Backup
     tap(240, 248); // Restore
@@ -79,9 +81,8 @@ TEST_F(MainScreenProgramTest, BackupRestoreARussianRebindAndExit)
     tap(400, 610); // Menu
     screenshot("main-8-russian-menu");
     EXPECT_EQ(tool({ "tap", "395", "190" }), 0); // Exit
-    EXPECT_TRUE(test::wait_for_line(events, "quit"));
-    host->wait();
-    host.reset();
+    EXPECT_EQ(wait_for_exit(), 0);
+    EXPECT_EQ(main_window_line(), "") << "Exit left a window";
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// The contact picker in the chat test host on a phone of 240 x 320 at 96 dpi (skin points are
+// The contact picker in the installed program on a phone of 240 x 320 at 96 dpi (skin points are
 // screen points): the chat menu's Recipients, the filter typed, rows tapped, the recipients line,
-// and the ruler dragged. The host's log tells what the picker did.
+// and the ruler dragged. The program's log tells what the picker did.
 #include "program_under_test.h"
 #include "support/test_device.h"
 
@@ -35,15 +35,12 @@ protected:
                 config.replace(at, from.size(), to);
         }
         std::ofstream(config_path) << config;
-        events = device.root() + "/events.txt";
-        setenv("CHAT_TEST_EVENTS", events.c_str(), 1);
         EXPECT_TRUE(test::install_program(device));
     }
     ~PickerProgramTest() override
     {
         if (launched)
             tool({ "close" });
-        unsetenv("CHAT_TEST_EVENTS");
     }
 
     int tool(std::vector<std::string> const& args, std::string* out = nullptr)
@@ -59,20 +56,10 @@ protected:
     {
         launched = true;
         ASSERT_GE(test::launch_program(device, { "open:" + number }), 0);
-        ASSERT_TRUE(test::wait_for_line(events, "ready"));
+        ASSERT_TRUE(test::wait_until_started(device)) << log();
     }
-    // The host's log so far, as ASCII.
-    std::string log() const
-    {
-        std::ifstream file(test::program_log(device), std::ios::binary);
-        std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        std::string text;
-        for (std::size_t i = 2; i + 1 < raw.size(); i += 2) {
-            unsigned const unit = static_cast<unsigned char>(raw[i]) | static_cast<unsigned char>(raw[i + 1]) << 8;
-            text += unit < 0x80 ? static_cast<char>(unit) : '?';
-        }
-        return text;
-    }
+    // The program's log so far.
+    std::string log() const { return test::program_log_text(device); }
     // Whether the log comes to hold the text after the place `from` (moved past it) within
     // `tries` looks 10 ms apart.
     bool log_holds(std::string const& text, std::size_t& from, int tries)
@@ -104,7 +91,7 @@ protected:
         if (char const* keep = std::getenv("PICKER_TEST_KEEP_SCREENSHOTS"))
             std::filesystem::copy_file(path, std::string(keep) + "/" + name + ".png", std::filesystem::copy_options::overwrite_existing);
     }
-    // The host started on the chat of +79120000001, which has one message, and the first item of
+    // The program started on the chat of +79120000001, which has one message, and the first item of
     // its menu chosen: the picker of its recipients.
     void open_recipients(std::size_t& read)
     {
@@ -136,7 +123,6 @@ protected:
     // The centre of the picker's row i.
     static int row_y(int i) { return 56 + 40 * i + 20; }
 
-    std::string events;
     bool launched = false;
 };
 
@@ -199,8 +185,9 @@ TEST_F(PickerProgramTest, RecipientsChosenFromTheChatMenuShowOnTheChatAndOpenItA
     settle();
     // Typing opens the native edit box; Send stands at the right of the writing panel above it.
     ASSERT_EQ(tool({ "type", "to all" }), 0);
-    ASSERT_TRUE(test::wait_for_line(events, "counter 1 SMS (154)")) << "the text did not reach the chat";
+    ASSERT_TRUE(test::wait_for_focus_text(device, "to all")) << "the text did not reach the chat";
     tap(209, 177);
+    ASSERT_TRUE(wait_log("send sms recipients:3 body:to all\n", read));
     ASSERT_TRUE(wait_log("after send", read));
     std::string outbox;
     for (int i = 0; i < 600 && outbox.find("to all") == std::string::npos; ++i) {

@@ -99,6 +99,18 @@ bool wait_until_started(TemporaryDevice const& device, int count)
         && run_tool(device.root(), { "settle", "--ms", "300", "--timeout", "20000" }) == 0;
 }
 
+bool wait_for_focus_text(TemporaryDevice const& device, std::string const& text)
+{
+    for (int i = 0; i < 500; ++i) {
+        // Quietly: until the box is up, the tool says that nothing has the focus.
+        ProgramRun const focus = run_tool_full(device.root(), { "focus" });
+        if (focus.code == 0 && focus.out.find("\ntext " + text + "\n") != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 bool wait_for_rest()
 {
     std::uint64_t last = device::last_presented_frame().serial;

@@ -31,6 +31,10 @@ int launch_program(TemporaryDevice const& device, std::vector<std::string> const
 // start, is up and ready for the pen.
 bool wait_until_started(TemporaryDevice const& device, int count = 1);
 
+// Waits (up to 10 s) until the running program's focus window, its native edit box, holds exactly
+// the text, as `device focus` shows it.
+bool wait_for_focus_text(TemporaryDevice const& device, std::string const& text);
+
 // Waits until the screen rests (no frame presented for 150 ms, looked at every 10 ms up to ten
 // seconds): transitions are over. False when it never rested.
 bool wait_for_rest();
