@@ -128,7 +128,12 @@ TEST_F(EditProgramTest, ATapOpensTheBoxOverTheFieldAndTypingCapitalisesSentences
     // The shell's "SIPPREF" raises the panel for the box: the field moves above it, the box with it.
     Rect const above = next_field();
     EXPECT_LT(above.bottom, field.top);
-    Focus const opened = focus();
+    // The program tells the field's place before it moves the box there.
+    Focus opened = focus();
+    for (int i = 0; i < 500 && !(opened.rect == above); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        opened = focus();
+    }
     EXPECT_EQ(opened.class_name, "Edit");
     EXPECT_EQ(opened.rect, above) << opened.rect.text() << " against " << above.text();
 
