@@ -112,6 +112,7 @@ TEST_F(ProgramScriptTest, TypingInAChatMovesItsSmsCounterOverEachUnit)
     // letter makes the whole text UCS-2, whose unit is 70.
     std::string const boris = "+79005554433";
     ASSERT_EQ(tool({ "launch", "--wait", program + " open:" + boris }).code, 0);
+    ASSERT_EQ(screen_matches("program_ucs2_open"), "");
     std::string cyrillic;
     for (int i = 0; i < 64; ++i)
         cyrillic += "\xd0\xb6"; // ж
