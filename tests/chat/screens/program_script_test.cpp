@@ -73,6 +73,17 @@ protected:
         return false;
     }
 
+    // Waits until the program's setting reads as given (`device reg get`), up to 20 s.
+    bool wait_for_setting(std::string const& name, std::string const& value)
+    {
+        for (int i = 0; i < 400; ++i) {
+            if (tool({ "reg", "get", settings_key, name }).out == value)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     // From the main list: Menu, Options, the option, its item.
     void choose(int option_y, int item_y)
     {
@@ -155,6 +166,7 @@ TEST_F(ProgramScriptTest, AReplyGoesThroughTheOutboxToSentAndItsDeliveryReportLa
     EXPECT_EQ(screen_matches("program_reply_reported"), "");
     // The open chat took the report in: it is read.
     EXPECT_TRUE(wait_for_message("Message to " + anna + " delivered", "\tread\t")) << tool({ "messages" }).out;
+    EXPECT_TRUE(wait_for_setting("Unread", "0\n")) << tool({ "reg", "get", settings_key, "Unread" }).out;
     EXPECT_EQ(tool({ "close" }).code, 0);
     EXPECT_EQ(exit_line(*run), "exit code 0");
 }
