@@ -251,9 +251,10 @@ TEST_F(ProgramScriptTest, ARunWithTheRecordersMarkerLeavesItsFramesWithThePenOnT
     anna_wrote_and_read();
     auto run = start("");
     ASSERT_EQ(screen_matches("program_list", 1200), "");
-    // A tap on the Menu soft key, held long enough for frames to show the pen down: the menu opens.
+    // A tap on the Menu soft key, held long enough for frames to show the pen down even on a busy
+    // machine: the menu opens.
     ASSERT_EQ(tool({ "drag", std::to_string(menu_x), std::to_string(menu_y), std::to_string(menu_x), std::to_string(menu_y),
-                  "600" }).code, 0);
+                  "1500" }).code, 0);
     ASSERT_EQ(screen_matches("program_menu"), "");
     auto const closed = tool({ "close", "--wait", "30000" });
     ASSERT_EQ(closed.code, 0) << closed.err;
