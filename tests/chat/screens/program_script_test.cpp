@@ -36,7 +36,7 @@ constexpr int empty_y = 450;
 // first and second rows of their choices (in the order of their names).
 constexpr int first_row_y = 94, options_y = 388, language_y = 278, skin_y = 338, first_choice_y = 248, second_choice_y = 308;
 
-class ProgramScriptTest : public ProgramTest {
+class ScriptedProgramTest : public ProgramTest {
 protected:
     void SetUp() override
     {
@@ -94,7 +94,7 @@ protected:
     }
 };
 
-TEST_F(ProgramScriptTest, TypingInAChatMovesItsSmsCounterOverEachUnit)
+TEST_F(ScriptedProgramTest, TypingInAChatMovesItsSmsCounterOverEachUnit)
 {
     // The fixed font draws each character as a block: the counter's line ("1 SMS (155)") shows as
     // long as its text, so each step below gives it another length.
@@ -142,7 +142,7 @@ TEST_F(ProgramScriptTest, TypingInAChatMovesItsSmsCounterOverEachUnit)
     EXPECT_EQ(exit_line(*run), "exit code 0");
 }
 
-TEST_F(ProgramScriptTest, AReplyGoesThroughTheOutboxToSentAndItsDeliveryReportLandsInTheChat)
+TEST_F(ScriptedProgramTest, AReplyGoesThroughTheOutboxToSentAndItsDeliveryReportLandsInTheChat)
 {
     ASSERT_EQ(tool({ "reg", "set", "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Inbox\\Settings", "SMSDeliveryNotify", "--dword", "1" }).code, 0);
     ASSERT_EQ(tool({ "config", "set", "sms_delivery_reports", "1" }).code, 0);
@@ -171,7 +171,7 @@ TEST_F(ProgramScriptTest, AReplyGoesThroughTheOutboxToSentAndItsDeliveryReportLa
     EXPECT_EQ(exit_line(*run), "exit code 0");
 }
 
-TEST_F(ProgramScriptTest, AChatWithoutAContactOpensTheLinkFormFromItsTitleAndItsMenu)
+TEST_F(ScriptedProgramTest, AChatWithoutAContactOpensTheLinkFormFromItsTitleAndItsMenu)
 {
     std::string const stranger = "+79005554433";
     ASSERT_EQ(tool({ "deliver", "--from", stranger, "--time", "1699990000000", "--text", "Who is this?" }).code, 0);
@@ -204,7 +204,7 @@ TEST_F(ProgramScriptTest, AChatWithoutAContactOpensTheLinkFormFromItsTitleAndIts
     EXPECT_EQ(exit_line(*run), "exit code 0");
 }
 
-TEST_F(ProgramScriptTest, RussianAndNightChosenFromTheMenuShowOnTheListAndInAChatAndStay)
+TEST_F(ScriptedProgramTest, RussianAndNightChosenFromTheMenuShowOnTheListAndInAChatAndStay)
 {
     anna_wrote_and_read();
     auto run = start("");
@@ -242,7 +242,7 @@ TEST_F(ProgramScriptTest, RussianAndNightChosenFromTheMenuShowOnTheListAndInACha
     EXPECT_EQ(exit_line(*run), "exit code 0");
 }
 
-TEST_F(ProgramScriptTest, ARunWithTheRecordersMarkerLeavesItsFramesWithThePenOnTheTap)
+TEST_F(ScriptedProgramTest, ARunWithTheRecordersMarkerLeavesItsFramesWithThePenOnTheTap)
 {
     constexpr std::uint16_t mark = 0xF81E, exit_red = 0xD984; // the first in no colour of the default skin
     gfx_test::BmpFile marker { 16, 16, 16, 0, {} };
