@@ -2,10 +2,7 @@
 // the system drive it: the start with its timing lines, hand-overs, first commands and their
 // letter-case variants, the background start for a new SMS with its alert, and the ends a skin
 // exception gives. The fixed font and a frozen wall clock keep the layout exact.
-#include "support/test_device.h"
-
-#include <device/control.h>
-#include <device/window_control.h>
+#include "program_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,160 +16,7 @@
 
 namespace {
 
-std::string const program = "\"\\Program Files\\Quor\\Parvela\\Parvela.exe\"";
-std::string const settings_key = "HKEY_CURRENT_USER\\Software\\Quor\\Parvela";
-// Where the alert's buttons lie on the 480 x 640 screen.
-constexpr int view_x = 146, cancel_x = 330, buttons_y = 434;
-// The main screen's Menu soft key, the row of four buttons in its menu, the chat's Back button.
-constexpr int menu_x = 400, menu_y = 610, about_x = 80, minimize_x = 292, exit_x = 395, four_buttons_y = 190;
-constexpr int back_x = 40, back_y = 24;
-// The About screen's two links.
-constexpr int link_x = 240, portal_link_y = 268, quor_link_y = 385;
-
-class ProgramTest : public test::DeviceTest {
-protected:
-    void SetUp() override
-    {
-        device::set_config("fonts", "fixed");
-        device::set_config("clock", "1700000000000");
-        ASSERT_EQ(tool({ "install", "--from", PARVELA_INSTALL_DIR }).code, 0);
-        ASSERT_EQ(tool({ "reg", "set", "HKEY_CURRENT_USER\\Software\\Quor", "Log", "--dword", "1" }).code, 0);
-    }
-
-    void TearDown() override
-    {
-        if (running())
-            tool({ "close" });
-    }
-
-    test::ProgramRun tool(std::vector<std::string> const& args) { return test::run_tool_full(device.root(), args); }
-
-    // Starts the program with the command line in a watcher: "started PID", later "exit code N".
-    std::unique_ptr<test::ToolProcess> start(std::string const& command_line)
-    {
-        auto run = std::make_unique<test::ToolProcess>(device.root(),
-            std::vector<std::string> { "launch", "--wait", program + (command_line.empty() ? "" : " " + command_line) });
-        std::string line;
-        EXPECT_TRUE(run->read_line(line)) << command_line;
-        EXPECT_EQ(line.rfind("started ", 0), 0u) << line;
-        return run;
-    }
-
-    static std::string exit_line(test::ToolProcess& run)
-    {
-        std::string line;
-        return run.read_line(line, 20000) ? line : "no end";
-    }
-
-    std::string log() { return tool({ "cat", "\\Temp\\Parvela.exe.txt" }).out; }
-
-    // Waits (on the program, as a user would) until the log holds the text; false after 20 s.
-    bool wait_for(std::string const& text)
-    {
-        for (int i = 0; i < 400; ++i) {
-            if (log().find(text) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    // Waits until the main window is in front and the screen rests as in the committed picture
-    // (a busy machine may rest on a frame on the way), up to 30 s; PARVELA_UPDATE_PICTURES=1
-    // writes the picture instead, after resting rest_ms.
-    std::string screen_matches(std::string const& name, int rest_ms = 400)
-    {
-        for (int i = 0; i < 400 && main_window_line().find(" visible front active") == std::string::npos; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::string const shot = device.root() + "/" + name + ".png";
-        std::string const committed = std::string(PARVELA_TEST_SOURCE_DIR) + "/chat/screens/pictures/" + name + ".png";
-        char const* update = std::getenv("PARVELA_UPDATE_PICTURES");
-        bool const updating = update && std::string(update) == "1";
-        std::string difference = "the screen did not settle";
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (tool({ "settle", "--ms", std::to_string(updating ? rest_ms : 400), "--timeout", "20000" }).code != 0
-                || tool({ "screenshot", shot }).code != 0)
-                continue;
-            if (updating) {
-                std::filesystem::copy_file(shot, committed, std::filesystem::copy_options::overwrite_existing);
-                return "";
-            }
-            device::ScreenFrame taken, wanted;
-            if (!device::read_frame_png(shot, taken) || !device::read_frame_png(committed, wanted))
-                return "cannot read " + shot + " or " + committed;
-            std::size_t differing = taken.width == wanted.width && taken.height == wanted.height ? 0 : 1;
-            for (std::size_t i = 0; differing == 0 && i < taken.pixels.size(); ++i)
-                differing += taken.pixels[i] != wanted.pixels[i];
-            if (differing == 0)
-                return "";
-            difference = "the screen differs from " + committed + " (see " + shot + ")";
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return difference;
-    }
-
-    // The log's lines; the position of the first that matches the expression whole, or -1. (Line
-    // by line: an expression over the whole log recurses once per character.)
-    static std::vector<std::string> lines_of(std::string const& text)
-    {
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-            lines.push_back(text.substr(start, end - start));
-        return lines;
-    }
-    static long line_matching(std::vector<std::string> const& lines, std::string const& expression)
-    {
-        std::regex const pattern(expression);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (std::regex_match(lines[i], pattern))
-                return long(i);
-        }
-        return -1;
-    }
-
-    // The "show_alert form count:" line logged for the alert of the text: how many screens were up.
-    std::string screens_before_alert(std::string const& text)
-    {
-        auto const lines = lines_of(log());
-        long at = line_matching(lines, "form_alert message:" + text);
-        while (--at >= 0 && lines[at].rfind("show_alert form count:", 0) != 0) { }
-        return at < 0 ? "no alert" : lines[at].substr(lines[at].find(':') + 1);
-    }
-    void tap(int x, int y)
-    {
-        ASSERT_EQ(tool({ "tap", std::to_string(x), std::to_string(y) }).code, 0);
-        tool({ "settle", "--ms", "300", "--timeout", "20000" });
-    }
-    std::string messages_with(std::string const& text)
-    {
-        std::string const out = tool({ "messages" }).out;
-        auto const at = out.find(text);
-        if (at == std::string::npos)
-            return "";
-        auto const begin = out.rfind('\n', at);
-        return out.substr(begin == std::string::npos ? 0 : begin + 1, out.find('\n', at) - (begin == std::string::npos ? 0 : begin + 1));
-    }
-    // Waits until the message's line of `device messages` holds the word, up to 20 s.
-    bool wait_for_message(std::string const& text, std::string const& word)
-    {
-        for (int i = 0; i < 400; ++i) {
-            if (messages_with(text).find(word) != std::string::npos)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-    bool running() { return tool({ "windows" }).out.find("DravellClass_Parvela") != std::string::npos; }
-    std::string main_window_line()
-    {
-        std::string const out = tool({ "windows" }).out;
-        auto at = out.find("DravellClass_Parvela");
-        return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
-    }
-};
+using namespace program_test;
 
 TEST_F(ProgramTest, AStartShowsTheMainScreenAndASecondStartHandsItsLineOver)
 {
@@ -321,7 +165,7 @@ TEST_F(ProgramTest, ASkinExceptionEndsTheRunWithItsLineLastAndTheChosenSkinIsFor
 TEST_F(ProgramTest, TheAlertShowsOverTheDimmedDesktopAndViewOpensTheChat)
 {
     // Exact pictures with the log off: its frame-time overlay would cover a corner.
-    ASSERT_EQ(tool({ "reg", "set", "HKEY_CURRENT_USER\\Software\\Quor", "Log", "--dword", "0" }).code, 0);
+    log_off();
     ASSERT_EQ(tool({ "contacts", "add", "--first", "Anna", "--last", "Smirnova", "--mobile", "+7 912 345-67-89" }).code, 0);
     ASSERT_EQ(tool({ "deliver", "--from", "+79123456789", "--time", "1699999000000", "--text",
                   "Are we still on for tonight? :-) The table is at http://example.com" }).code, 0);
