@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int buffer_bytes = 16 * 1024;
+constexpr std::size_t buffer_bytes = 16 * 1024;
 
 bool high_surrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
 bool low_surrogate(char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
@@ -42,9 +42,9 @@ char const* reference(char16_t unit, XmlFileWriter::Escape escape)
 
 XmlFileWriter::XmlFileWriter(std::u16string const& path)
     : m_file(path, FileMode::Write)
-    , m_out(m_file, buffer_bytes)
 {
     m_failed = !m_file.is_open();
+    m_buffer.reserve(buffer_bytes);
     put(u'\xFEFF');
 }
 
@@ -103,7 +103,8 @@ bool XmlFileWriter::finish()
 {
     while (!m_open.empty())
         close_element();
-    return m_out.flush() && m_file.flush() && !m_failed;
+    write_buffer();
+    return !m_failed;
 }
 
 void XmlFileWriter::raw(char const* ascii)
@@ -139,9 +140,16 @@ void XmlFileWriter::end_start_tag()
 
 void XmlFileWriter::put(char16_t unit)
 {
-    if (m_failed)
-        return;
-    unsigned char const bytes[2] = { static_cast<unsigned char>(unit & 0xFF), static_cast<unsigned char>(unit >> 8) };
-    if (m_out.write(bytes, 2) != 2)
+    m_buffer.push_back(static_cast<unsigned char>(unit & 0xFF));
+    m_buffer.push_back(static_cast<unsigned char>(unit >> 8));
+    if (m_buffer.size() >= buffer_bytes)
+        write_buffer();
+}
+
+void XmlFileWriter::write_buffer()
+{
+    int const size = static_cast<int>(m_buffer.size());
+    if (!m_failed && size > 0 && m_file.write(m_buffer.data(), size) != size)
         m_failed = true;
+    m_buffer.clear();
 }

@@ -5,7 +5,6 @@
 // and a character XML cannot hold fails the document, as it fails the save.
 #pragma once
 
-#include <foundation/stream/buffered_output_stream.h>
 #include <foundation/stream/file_stream.h>
 
 #include <cstdint>
@@ -31,8 +30,8 @@ public:
     void text(std::u16string_view text);
     // Ends the innermost open element: "/>" without content, else its end tag.
     void close_element();
-    // Closes what is still open and pushes every byte to the file; true when the file holds the
-    // whole document.
+    // Closes what is still open and writes what is buffered; true when the file holds the whole
+    // document.
     bool finish();
 
     // What a written text escapes: nothing (names), markup (text), markup and the white space and
@@ -44,9 +43,10 @@ private:
     void escaped(std::u16string_view text, Escape escape);
     void end_start_tag();
     void put(char16_t unit);
+    void write_buffer();
 
     FileStream m_file;
-    BufferedOutputStream m_out;
+    std::vector<unsigned char> m_buffer; // UTF-16LE, written a whole buffer at a time
     std::vector<std::u16string> m_open;
     bool m_in_start_tag { false };
     bool m_failed { false };
