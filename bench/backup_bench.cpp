@@ -1,5 +1,5 @@
-// The backup's export against libxml2's tree API building the same elements from the same
-// UTF-16 texts and saving UTF-16LE beside the old file and renaming; its load and attribute walk
+// The backup's export against libxml2's text writer streaming the same elements from the same
+// UTF-16 texts as UTF-16LE beside the old file and renaming; its load and attribute walk
 // against xmlReadFile and xmlGetProp; the restore, on a phone made anew for every run, against
 // libxml2 and SQLite doing the same (bench/programs/restore_run.cpp).
 #include "bench_device.h"
@@ -18,7 +18,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/xmlsave.h>
+#include <libxml/xmlwriter.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -117,59 +117,67 @@ void export_ours(benchmark::State& state)
     }
 }
 
-xmlNodePtr text_child(xmlNodePtr parent, char const* name, std::u16string const& text)
+xmlChar const* x(char const* text) { return reinterpret_cast<xmlChar const*>(text); }
+
+void text_element(xmlTextWriterPtr out, char const* name, std::u16string const& text)
 {
-    return xmlNewTextChild(parent, nullptr, reinterpret_cast<xmlChar const*>(name),
-        reinterpret_cast<xmlChar const*>(utf8(text).c_str()));
+    xmlTextWriterWriteElement(out, x(name), x(utf8(text).c_str()));
 }
 
-void set(xmlNodePtr node, char const* name, std::string const& value)
+void attribute(xmlTextWriterPtr out, char const* name, std::string const& value)
 {
-    xmlSetProp(node, reinterpret_cast<xmlChar const*>(name), reinterpret_cast<xmlChar const*>(value.c_str()));
+    xmlTextWriterWriteAttribute(out, x(name), x(value.c_str()));
 }
 
+// Streamed as ours is, with libxml2's writer encoding to UTF-16LE, without a declaration.
 void export_reference(benchmark::State& state)
 {
     ExportState const s;
     std::string const beside = s.reference + ".new";
     static std::u16string const markers[] = { u"[->]", u"[<-]", u"[x]", u"[<<]" };
     for (auto _ : state) {
-        xmlDocPtr doc = xmlNewDoc(reinterpret_cast<xmlChar const*>("1.0"));
-        xmlNodePtr html = xmlNewNode(nullptr, reinterpret_cast<xmlChar const*>("html"));
-        xmlDocSetRootElement(doc, html);
-        set(html, "xmlns", "http://www.w3.org/1999/xhtml");
-        xmlNodePtr head = xmlNewChild(html, nullptr, reinterpret_cast<xmlChar const*>("head"), nullptr);
-        xmlNodePtr meta = xmlNewChild(head, nullptr, reinterpret_cast<xmlChar const*>("meta"), nullptr);
-        set(meta, "http-equiv", "Content-Type");
-        set(meta, "content", "text/html;charset=utf-16");
-        text_child(head, "title", u"Parvela backup");
-        xmlNodePtr body = xmlNewChild(html, nullptr, reinterpret_cast<xmlChar const*>("body"), nullptr);
+        xmlOutputBufferPtr file = xmlOutputBufferCreateFilename(beside.c_str(), xmlFindCharEncodingHandler("UTF-16LE"), 0);
+        xmlTextWriterPtr out = file ? xmlNewTextWriter(file) : nullptr;
+        if (!out) {
+            state.SkipWithError("cannot open the reference");
+            return;
+        }
+        xmlTextWriterStartElement(out, x("html"));
+        attribute(out, "xmlns", "http://www.w3.org/1999/xhtml");
+        xmlTextWriterStartElement(out, x("head"));
+        xmlTextWriterStartElement(out, x("meta"));
+        attribute(out, "http-equiv", "Content-Type");
+        attribute(out, "content", "text/html;charset=utf-16");
+        xmlTextWriterEndElement(out);
+        text_element(out, "title", u"Parvela backup");
+        xmlTextWriterEndElement(out);
+        xmlTextWriterStartElement(out, x("body"));
         for (auto const& chat : s.store->chats()) {
-            xmlNodePtr paragraph = xmlNewChild(body, nullptr, reinterpret_cast<xmlChar const*>("p"), nullptr);
-            xmlNodePtr header = xmlNewChild(paragraph, nullptr, reinterpret_cast<xmlChar const*>("p"), nullptr);
-            set(header, "title", utf8(chat->name));
-            set(header, "number", utf8(chat->number));
-            text_child(header, "b", join_name_and_number(chat->name, chat->number) + u" " + chat->label);
+            xmlTextWriterStartElement(out, x("p"));
+            xmlTextWriterStartElement(out, x("p"));
+            attribute(out, "title", utf8(chat->name));
+            attribute(out, "number", utf8(chat->number));
+            text_element(out, "b", join_name_and_number(chat->name, chat->number) + u" " + chat->label);
+            xmlTextWriterEndElement(out);
             std::u16string date;
             for (auto const& message : chat->messages) {
                 MessageContents const& contents = message.contents();
                 if (contents.date_text != date) {
                     date = contents.date_text;
-                    text_child(paragraph, "p", date);
+                    text_element(out, "p", date);
                 }
-                xmlNodePtr p = text_child(paragraph, "p",
-                    markers[message.folder] + u" " + contents.time_text + u" " + contents.body);
-                set(p, "folder", std::to_string(message.folder));
-                set(p, "time", std::to_string(filetime_to_unix_ms(contents.time)));
-                set(p, "body", utf8(contents.body));
-                set(p, "flag", std::to_string(contents.flags));
+                xmlTextWriterStartElement(out, x("p"));
+                attribute(out, "folder", std::to_string(message.folder));
+                attribute(out, "time", std::to_string(filetime_to_unix_ms(contents.time)));
+                attribute(out, "body", utf8(contents.body));
+                attribute(out, "flag", std::to_string(contents.flags));
+                xmlTextWriterWriteString(out, x(utf8(markers[message.folder] + u" " + contents.time_text + u" " + contents.body).c_str()));
+                xmlTextWriterEndElement(out);
             }
+            xmlTextWriterEndElement(out);
         }
-        xmlSaveCtxtPtr save = xmlSaveToFilename(beside.c_str(), "UTF-16LE", XML_SAVE_NO_DECL);
-        bool const saved = save && xmlSaveDoc(save, doc) >= 0;
-        if (save)
-            xmlSaveClose(save);
-        xmlFreeDoc(doc);
+        bool const saved = xmlTextWriterEndDocument(out) >= 0;
+        xmlFreeTextWriter(out);
         if (!saved || std::rename(beside.c_str(), s.reference.c_str()) != 0)
             state.SkipWithError("cannot save the reference");
     }

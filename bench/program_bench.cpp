@@ -10,7 +10,8 @@
 //   peak_memory: the program's peak resident memory (VmHWM) through the start, a fling of the
 //     chat list, a chat opened (by a hand-over: every chat holds 50) and scrolled, an alert over
 //     the desktop and its View, templates, and a backup, against a budget of 24 MB; beside it the
-//     peak of the plain program above, the share that starting the device and reading costs.
+//     peak of the plain program above, the share that starting the device and reading costs, and
+//     the peak once the chat list is shown, the start's own share.
 #include "bench_device.h"
 #include "bench_process.h"
 #include "compare.h"
@@ -201,7 +202,7 @@ void drive(std::vector<std::vector<std::string>> const& steps)
 void peak_memory(benchmark::State& state)
 {
     InstalledPhone phone;
-    double peak = 0.0, device_share = 0.0;
+    double peak = 0.0, start = 0.0, device_share = 0.0;
     for (auto _ : state) {
         {
             Launched run(program_path);
@@ -210,6 +211,7 @@ void peak_memory(benchmark::State& state)
                 state.SkipWithError("no chat list");
                 return;
             }
+            start = run.peak_mb();
             // The chats all hold 50 messages; the first one's is opened by a hand-over.
             std::string const open = "\"\\Program Files\\Quor\\Parvela\\Parvela.exe\" open:+79120001000";
             drive({ { "drag", "240", "560", "240", "120", "100", "--steps", "10" },
@@ -241,6 +243,7 @@ void peak_memory(benchmark::State& state)
         }
     }
     state.counters["peak_mb"] = peak;
+    state.counters["start_mb"] = start;
     state.counters["budget_mb"] = budget_mb;
     state.counters["ratio"] = peak / budget_mb;
     state.counters["device_mb"] = device_share;

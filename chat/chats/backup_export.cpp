@@ -1,5 +1,5 @@
-// Writing the backup: the document is saved beside the old backup as ".new" and moved in only
-// when every byte is written, so a failed save keeps the old backup.
+// Writing the backup: the document is streamed beside the old backup as ".new", one message at
+// a time, and moved in only when every byte is written, so a failed save keeps the old backup.
 #include <chat/chats/backup_file.h>
 #include <chat/chats/backup_locations.h>
 #include <chat/chats/chat_store.h>
@@ -12,48 +12,52 @@
 #include <foundation/path/path_text.h>
 #include <foundation/path/replace_file.h>
 #include <foundation/time/file_time.h>
+#include <foundation/xml/xml_file_writer.h>
 
 namespace {
 
 char16_t const xhtml_namespace[] = u"http://www.w3.org/1999/xhtml";
 
-// An element with its text; null when either fails.
-XmlNode append_text_element(XmlNode const& parent, std::u16string const& name, std::u16string const& text)
+void write_text_element(XmlFileWriter& out, std::u16string_view name, std::u16string const& text)
 {
-    XmlNode element = append_xml_element(parent, name);
-    if (!element || !set_xml_text(element, backup_text(text)))
-        return XmlNode();
-    return element;
+    out.open_element(name);
+    out.text(backup_text(text));
+    out.close_element();
 }
 
-// html, head with its meta and title; the body, or null.
-XmlNode append_page(XmlNode const& document)
+// html, head with its meta and title; the body left open.
+void open_page(XmlFileWriter& out)
 {
-    XmlNode html = append_xml_element(document, u"html");
-    XmlNode head = append_xml_element(html, u"head");
-    XmlNode meta = append_xml_element(head, u"meta");
-    if (!set_attribute(html, u"xmlns", xhtml_namespace) || !set_attribute(meta, u"http-equiv", u"Content-Type")
-        || !set_attribute(meta, u"content", u"text/html;charset=utf-16")
-        || !append_text_element(head, u"title", u"Parvela backup"))
-        return XmlNode();
-    return append_xml_element(html, u"body");
+    out.open_element(u"html");
+    out.attribute(u"xmlns", xhtml_namespace);
+    out.open_element(u"head");
+    out.open_element(u"meta");
+    out.attribute(u"http-equiv", u"Content-Type");
+    out.attribute(u"content", u"text/html;charset=utf-16");
+    out.close_element();
+    write_text_element(out, u"title", u"Parvela backup");
+    out.close_element();
+    out.open_element(u"body");
 }
 
-bool append_header(XmlNode const& chat_paragraph, Chat const& chat)
+void write_header(XmlFileWriter& out, Chat const& chat)
 {
-    XmlNode header = append_xml_element(chat_paragraph, u"p");
-    return set_attribute(header, u"title", backup_text(chat.name)) && set_attribute(header, u"number", backup_text(chat.number))
-        && append_text_element(header, u"b", join_name_and_number(chat.name, chat.number) + u" " + chat.label);
+    out.open_element(u"p");
+    out.attribute(u"title", backup_text(chat.name));
+    out.attribute(u"number", backup_text(chat.number));
+    write_text_element(out, u"b", join_name_and_number(chat.name, chat.number) + u" " + chat.label);
+    out.close_element();
 }
 
-bool append_message(XmlNode const& chat_paragraph, ChatMessage const& message)
+void write_message(XmlFileWriter& out, int32_t folder, MessageContents const& contents)
 {
-    XmlNode paragraph = append_text_element(chat_paragraph, u"p",
-        backup_folder_marker(message.folder) + u" " + message.contents().time_text + u" " + message.contents().body);
-    return set_attribute(paragraph, u"folder", message.folder)
-        && set_attribute(paragraph, u"time", filetime_to_unix_ms(message.contents().time))
-        && set_attribute(paragraph, u"body", backup_text(message.contents().body))
-        && set_attribute(paragraph, u"flag", static_cast<int>(message.contents().flags));
+    out.open_element(u"p");
+    out.attribute(u"folder", folder);
+    out.attribute(u"time", filetime_to_unix_ms(contents.time));
+    out.attribute(u"body", backup_text(contents.body));
+    out.attribute(u"flag", static_cast<int>(contents.flags));
+    out.text(backup_text(backup_folder_marker(folder) + u" " + contents.time_text + u" " + contents.body));
+    out.close_element();
 }
 
 } // namespace
@@ -67,30 +71,34 @@ std::u16string ChatStore::export_backup()
     create_directories(folder);
     remove_file(written);
 
-    XmlNode document = new_xml();
-    XmlNode body = append_page(document);
-    bool good = static_cast<bool>(body);
-    for (auto const& chat : m_chats) {
-        if (!good)
-            break;
-        if (chat->messages.empty())
-            continue;
-        XmlNode chat_paragraph = append_xml_element(body, u"p");
-        good = append_header(chat_paragraph, *chat);
-        std::u16string date;
-        for (ChatMessage& message : chat->messages) {
-            if (!good)
-                break;
-            if (!ensure_loaded(message))
+    bool good = false;
+    {
+        // Each message goes to the file as it is read: a message not loaded yet is read for the
+        // file alone and stays unloaded in its chat.
+        XmlFileWriter out(written);
+        open_page(out);
+        MessageContents scratch;
+        for (auto const& chat : m_chats) {
+            if (chat->messages.empty())
                 continue;
-            if (message.contents().date_text != date) {
-                date = message.contents().date_text;
-                good = static_cast<bool>(append_text_element(chat_paragraph, u"p", date));
+            out.open_element(u"p");
+            write_header(out, *chat);
+            std::u16string date;
+            for (ChatMessage const& message : chat->messages) {
+                MessageContents const* contents = contents_for_reading(message, scratch);
+                if (!contents)
+                    continue;
+                if (contents->date_text != date) {
+                    date = contents->date_text;
+                    write_text_element(out, u"p", date);
+                }
+                write_message(out, message.folder, *contents);
             }
-            good = good && append_message(chat_paragraph, message);
+            out.close_element();
         }
+        good = out.finish();
     }
-    if (!good || !save_xml(document, written) || !replace_file(written, target)) {
+    if (!good || !replace_file(written, target)) {
         remove_file(written);
         get_log() << u"export_backup failed {" << target << u"}\n";
         return std::u16string();

@@ -44,6 +44,9 @@ public:
     bool update_chats(bool notify, bool pump);
     // Reads the message's contents when it has none yet; false when it cannot be read.
     bool ensure_loaded(ChatMessage& message);
+    // The message's contents for one look: its own when loaded, else read into scratch and not
+    // kept in the chat; null when they cannot be read.
+    MessageContents const* contents_for_reading(ChatMessage const& message, MessageContents& scratch);
     // Deletes the message from its store folder, which is then scanned again at the next update.
     // The caller erases it from its chat.
     bool delete_from_store(ChatMessage const& message);
@@ -117,6 +120,8 @@ public:
 
 private:
     void pump_messages();
+    // The stored message into contents with its display texts; false when it cannot be read.
+    bool read_contents(Blob const& entry_id, MessageContents& contents);
     enum class FolderScan { unchanged, scanned, uncounted };
     // Rescans one folder when its row count changed: erases from the chats what left it and
     // collects, sorted, the ids that are in no chat.

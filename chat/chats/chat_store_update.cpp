@@ -98,15 +98,15 @@ bool ChatStore::update_chats(bool notify_on, bool pump)
                 get_log() << u" can't read " << folder << u"\n";
                 continue;
             }
-            std::vector<MessageParty> const& recipients_of = message.contents().recipients;
-            std::size_t const recipients = recipients_of.size();
-            sms_pul.push_back(message);
+            std::size_t const first = sms_pul.size();
+            sms_pul.push_back(std::move(message));
+            std::size_t const recipients = sms_pul[first].contents().recipients.size();
             // A message to several people belongs to each of their chats.
             if (folder != folder_inbox && recipients > 1) {
                 get_log() << u" recipients:" << static_cast<int>(recipients) << u"\n";
                 for (std::size_t r = 1; r < recipients; ++r) {
-                    ChatMessage copy = message;
-                    copy.edit_contents().recipients = { recipients_of[r] };
+                    ChatMessage copy = sms_pul[first];
+                    copy.edit_contents().recipients = { sms_pul[first].contents().recipients[r] };
                     sms_pul.push_back(std::move(copy));
                 }
             }
@@ -135,9 +135,17 @@ bool ChatStore::update_chats(bool notify_on, bool pump)
         }
         return nullptr;
     };
-    std::ptrdiff_t last_unread = -1;
+    // The newest unread inbox message that goes into a chat, copied for the alert before it moves.
+    std::size_t last_unread = sms_pul.size();
+    for (std::size_t p = sms_pul.size(); p-- > 0;) {
+        if (sms_pul[p].folder == folder_inbox && is_unread(sms_pul[p]) && !Chat(sms_pul[p]).key.empty()) {
+            last_unread = p;
+            break;
+        }
+    }
+    std::unique_ptr<ChatMessage> alert;
     for (std::size_t p = 0; p < sms_pul.size(); ++p) {
-        ChatMessage const& message = sms_pul[p];
+        ChatMessage& message = sms_pul[p];
         Chat party(message);
         if (party.key.empty())
             continue;
@@ -155,15 +163,17 @@ bool ChatStore::update_chats(bool notify_on, bool pump)
             chat = chat_pul.back().get();
             pulled_by_tail[match_tail(chat->key)].push_back(chat);
         }
-        chat->messages.push_back(message);
-        if (message.folder == folder_inbox && is_unread(message)) {
+        if (message.folder == folder_inbox && is_unread(message))
             ++chat->unread;
-            last_unread = static_cast<std::ptrdiff_t>(p);
-        }
+        if (p == last_unread)
+            alert = std::make_unique<ChatMessage>(message);
+        // Moved: each message is held once, by its chat.
+        chat->messages.push_back(std::move(message));
         notify(notify_on, ChatEvent { chat_event_message_added, static_cast<int32_t>(chat->messages.size()) - 1, chat });
         if (pump)
             pump_messages();
     }
+    std::vector<ChatMessage>().swap(sms_pul);
     if (chat_pul.empty())
         return false;
     get_log() << u" fill chat_pul time:" << static_cast<int>(watch.lap()) << u"\n";
@@ -173,8 +183,8 @@ bool ChatStore::update_chats(bool notify_on, bool pump)
         m_chats.insert(m_chats.begin(), std::move(chat_pul[i]));
         notify(notify_on, ChatEvent { chat_event_inserted, 0, nullptr });
     }
-    if (m_alerts && last_unread >= 0)
-        m_pending_alert = std::make_unique<ChatMessage>(sms_pul[static_cast<std::size_t>(last_unread)]);
+    if (m_alerts && alert)
+        m_pending_alert = std::move(alert);
     store_unread_count();
     save_cache();
     get_log() << u" modify chats time:" << static_cast<int>(watch.lap()) << u"\n";
@@ -266,8 +276,22 @@ bool ChatStore::ensure_loaded(ChatMessage& message)
         return false;
     if (is_loaded(message))
         return true;
-    MessageContents& contents = message.edit_contents();
-    if (!m_sms_store->read_sms(message.entry_id, contents) || !is_loaded(contents))
+    return read_contents(message.entry_id, message.edit_contents());
+}
+
+MessageContents const* ChatStore::contents_for_reading(ChatMessage const& message, MessageContents& scratch)
+{
+    if (message.entry_id.is_empty())
+        return nullptr;
+    if (is_loaded(message))
+        return &message.contents();
+    scratch = MessageContents {};
+    return read_contents(message.entry_id, scratch) ? &scratch : nullptr;
+}
+
+bool ChatStore::read_contents(Blob const& entry_id, MessageContents& contents)
+{
+    if (!m_sms_store->read_sms(entry_id, contents) || !is_loaded(contents))
         return false;
     contents.time_text = time_text(contents.time);
     contents.date_text = date_text(contents.time, true);

@@ -40,6 +40,10 @@ sqlite3* open_readable(std::string const& uri)
     return nullptr;
 }
 
+// The page cache a connection keeps, in KiB: SQLite's default of 2 MB for each database would
+// put more of the phone's stores into every process than a phone's own stores hold.
+constexpr char const* cache_size = "PRAGMA cache_size=-256";
+
 } // namespace
 
 std::string file_uri(std::string const& path, const char* parameters)
@@ -68,6 +72,7 @@ std::unique_ptr<Connection> Connection::open(std::string const& path)
         }
         std::unique_ptr<Connection> connection(new Connection(db, false));
         sqlite3_busy_timeout(db, 10000);
+        connection->execute(cache_size);
         connection->execute("PRAGMA journal_mode=WAL");
         connection->execute("PRAGMA synchronous=NORMAL");
         // A full file system cannot take the WAL's -shm file, so nothing can be read this way
@@ -90,6 +95,7 @@ std::unique_ptr<Connection> Connection::open(std::string const& path)
     std::unique_ptr<Connection> connection(new Connection(db, true));
     connection->m_stand_in = writable(path);
     sqlite3_busy_timeout(db, 10000);
+    connection->execute(cache_size);
     return connection;
 }
 

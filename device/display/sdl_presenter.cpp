@@ -10,6 +10,8 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -19,6 +21,63 @@
 
 namespace device::detail {
 namespace {
+
+// SDL2 is opened only when a program shows the screen in a desktop window, so a headless one
+// (every test and benchmark run) maps neither it nor the X, audio and codec libraries it pulls in.
+struct SdlCalls {
+    decltype(&SDL_CreateRenderer) create_renderer = nullptr;
+    decltype(&SDL_CreateTexture) create_texture = nullptr;
+    decltype(&SDL_CreateWindow) create_window = nullptr;
+    decltype(&SDL_DestroyRenderer) destroy_renderer = nullptr;
+    decltype(&SDL_DestroyTexture) destroy_texture = nullptr;
+    decltype(&SDL_DestroyWindow) destroy_window = nullptr;
+    decltype(&SDL_Init) init = nullptr;
+    decltype(&SDL_PollEvent) poll_event = nullptr;
+    decltype(&SDL_PushEvent) push_event = nullptr;
+    decltype(&SDL_Quit) quit = nullptr;
+    decltype(&SDL_RegisterEvents) register_events = nullptr;
+    decltype(&SDL_RenderClear) render_clear = nullptr;
+    decltype(&SDL_RenderCopy) render_copy = nullptr;
+    decltype(&SDL_RenderPresent) render_present = nullptr;
+    decltype(&SDL_UpdateTexture) update_texture = nullptr;
+    decltype(&SDL_WaitEventTimeout) wait_event_timeout = nullptr;
+};
+
+template <typename Call>
+bool bind(void* library, char const* name, Call& call)
+{
+    call = reinterpret_cast<Call>(::dlsym(library, name));
+    return call != nullptr;
+}
+
+// The calls, bound once; null when the library or one of them is missing.
+SdlCalls const* sdl_calls()
+{
+    static SdlCalls const* const bound = []() -> SdlCalls const* {
+        void* library = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return nullptr;
+        static SdlCalls calls;
+        bool const all = bind(library, "SDL_CreateRenderer", calls.create_renderer)
+            && bind(library, "SDL_CreateTexture", calls.create_texture)
+            && bind(library, "SDL_CreateWindow", calls.create_window)
+            && bind(library, "SDL_DestroyRenderer", calls.destroy_renderer)
+            && bind(library, "SDL_DestroyTexture", calls.destroy_texture)
+            && bind(library, "SDL_DestroyWindow", calls.destroy_window)
+            && bind(library, "SDL_Init", calls.init)
+            && bind(library, "SDL_PollEvent", calls.poll_event)
+            && bind(library, "SDL_PushEvent", calls.push_event)
+            && bind(library, "SDL_Quit", calls.quit)
+            && bind(library, "SDL_RegisterEvents", calls.register_events)
+            && bind(library, "SDL_RenderClear", calls.render_clear)
+            && bind(library, "SDL_RenderCopy", calls.render_copy)
+            && bind(library, "SDL_RenderPresent", calls.render_present)
+            && bind(library, "SDL_UpdateTexture", calls.update_texture)
+            && bind(library, "SDL_WaitEventTimeout", calls.wait_event_timeout);
+        return all ? &calls : nullptr;
+    }();
+    return bound;
+}
 
 // The virtual key of a desktop key, or 0 for keys the phone has no counterpart of.
 UINT virtual_key_of(SDL_Keycode key)
@@ -60,6 +119,9 @@ class SdlPresenter final : public Presenter {
 public:
     bool start()
     {
+        m_sdl = sdl_calls();
+        if (!m_sdl)
+            return false;
         std::string problem;
         m_scale = screen_scale(std::getenv("DEVICE_SCALE"), problem);
         if (!problem.empty())
@@ -107,7 +169,7 @@ private:
         SDL_Event event {};
         event.type = m_wake_event;
         if (m_wake_event != 0)
-            SDL_PushEvent(&event);
+            m_sdl->push_event(&event);
     }
 
     void set_state(State state)
@@ -144,10 +206,10 @@ private:
     {
         auto frame = read_screen();
         if (frame.width == size.width && frame.height == size.height)
-            SDL_UpdateTexture(texture, nullptr, frame.pixels.data(), frame.width * 2);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
+            m_sdl->update_texture(texture, nullptr, frame.pixels.data(), frame.width * 2);
+        m_sdl->render_clear(renderer);
+        m_sdl->render_copy(renderer, texture, nullptr, nullptr);
+        m_sdl->render_present(renderer);
     }
 
     void handle(SDL_Event const& event)
@@ -191,26 +253,26 @@ private:
 
     void run()
     {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        if (m_sdl->init(SDL_INIT_VIDEO) != 0) {
             set_state(State::failed);
             return;
         }
         auto size = screen_size();
-        SDL_Window* window = SDL_CreateWindow("Parvela phone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        SDL_Window* window = m_sdl->create_window("Parvela phone", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
             size.width * m_scale, size.height * m_scale, 0);
-        SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+        SDL_Renderer* renderer = window ? m_sdl->create_renderer(window, -1, 0) : nullptr;
         if (window && !renderer)
-            renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+            renderer = m_sdl->create_renderer(window, -1, SDL_RENDERER_SOFTWARE);
         SDL_Texture* texture = renderer
-            ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, size.width, size.height)
+            ? m_sdl->create_texture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, size.width, size.height)
             : nullptr;
-        m_wake_event = texture ? SDL_RegisterEvents(1) : 0;
+        m_wake_event = texture ? m_sdl->register_events(1) : 0;
         if (!texture || m_wake_event == Uint32(-1)) {
             if (renderer)
-                SDL_DestroyRenderer(renderer);
+                m_sdl->destroy_renderer(renderer);
             if (window)
-                SDL_DestroyWindow(window);
-            SDL_Quit();
+                m_sdl->destroy_window(window);
+            m_sdl->quit();
             m_wake_event = 0;
             set_state(State::failed);
             return;
@@ -219,10 +281,10 @@ private:
         draw(renderer, texture, size);
         while (!stopping()) {
             SDL_Event event;
-            bool got = SDL_WaitEventTimeout(&event, 100) != 0;
+            bool got = m_sdl->wait_event_timeout(&event, 100) != 0;
             while (got) {
                 handle(event);
-                got = SDL_PollEvent(&event) != 0;
+                got = m_sdl->poll_event(&event) != 0;
             }
             bool dirty = false;
             {
@@ -233,12 +295,13 @@ private:
             if (dirty)
                 draw(renderer, texture, size);
         }
-        SDL_DestroyTexture(texture);
-        SDL_DestroyRenderer(renderer);
-        SDL_DestroyWindow(window);
-        SDL_Quit();
+        m_sdl->destroy_texture(texture);
+        m_sdl->destroy_renderer(renderer);
+        m_sdl->destroy_window(window);
+        m_sdl->quit();
     }
 
+    SdlCalls const* m_sdl = nullptr;
     int m_scale = 1;
     std::thread m_thread;
     std::mutex m_lock;

@@ -9,6 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace device::gdi {
 namespace {
@@ -21,6 +28,34 @@ FT_Library library()
         return FT_Init_FreeType(&made) == 0 ? made : nullptr;
     }();
     return instance;
+}
+
+// A face of the file. Its bytes are mapped once and shared by every face opened on it, until
+// exit: FT_New_Face would map the whole file again for each size and style of a font, as many
+// copies in the process's resident memory. A file that cannot be mapped is opened as usual.
+FT_Error new_face(FaceFile const& file, FT_Face* face)
+{
+    struct Mapping {
+        FT_Byte const* bytes;
+        FT_Long size;
+    };
+    static std::mutex lock;
+    static std::map<std::string, Mapping> mapped;
+    std::lock_guard guard(lock);
+    auto found = mapped.find(file.path);
+    if (found == mapped.end()) {
+        int const fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        void* base = MAP_FAILED;
+        if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_size > 0)
+            base = ::mmap(nullptr, std::size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (fd >= 0)
+            ::close(fd);
+        if (base == MAP_FAILED)
+            return FT_New_Face(library(), file.path.c_str(), file.index, face);
+        found = mapped.emplace(file.path, Mapping { static_cast<FT_Byte const*>(base), FT_Long(info.st_size) }).first;
+    }
+    return FT_New_Memory_Face(library(), found->second.bytes, found->second.size, file.index, face);
 }
 
 constexpr std::int32_t default_em = 12;
@@ -63,7 +98,7 @@ std::unique_ptr<FreeTypeFont> FreeTypeFont::create(FontRequest const& request)
     font->m_italic = request.italic;
     Face primary;
     primary.file = *file;
-    if (FT_New_Face(library(), file->path.c_str(), file->index, &primary.face) != 0)
+    if (new_face(*file, &primary.face) != 0)
         return nullptr;
     font->m_faces.push_back(primary);
     FT_Face face = primary.face;
@@ -107,7 +142,7 @@ FreeTypeFont::~FreeTypeFont()
 // Sizes a face (opened already, or opened here) and notes which styles it must fake.
 bool FreeTypeFont::open(FaceFile const& file, Face& out) const
 {
-    if (!out.face && FT_New_Face(library(), file.path.c_str(), file.index, &out.face) != 0) {
+    if (!out.face && new_face(file, &out.face) != 0) {
         out.face = nullptr;
         return false;
     }

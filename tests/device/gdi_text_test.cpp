@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -166,6 +169,29 @@ TEST_F(Gdi, TahomaHeightsAreTheFacesOwn)
     bold.extents(u"Hello world", &b);
     EXPECT_GT(b.cx, a.cx) << "bold is wider";
     EXPECT_GT(a.cx, 40);
+}
+
+TEST_F(Gdi, FontsOfOneFileShareItsBytes)
+{
+    // Every size and weight held at once, each realised.
+    std::vector<std::unique_ptr<Measure>> held;
+    for (LONG em : { 11, 14, 16, 22 }) {
+        for (LONG weight : { FW_NORMAL, FW_BOLD }) {
+            held.push_back(std::make_unique<Measure>(make_font(u"Tahoma", -em, weight)));
+            EXPECT_GT(held.back()->metrics().tmHeight, 0);
+        }
+    }
+    // The font files in the process's mappings: each once, not once for each font.
+    std::ifstream maps("/proc/self/maps");
+    std::map<std::string, int> mappings;
+    for (std::string line; std::getline(maps, line);) {
+        auto const path = line.find('/');
+        if (path != std::string::npos && (line.size() > 4 && (line.compare(line.size() - 4, 4, ".ttf") == 0 || line.compare(line.size() - 4, 4, ".otf") == 0)))
+            ++mappings[line.substr(path)];
+    }
+    EXPECT_FALSE(mappings.empty());
+    for (auto const& [file, count] : mappings)
+        EXPECT_EQ(count, 1) << file;
 }
 
 TEST_F(Gdi, ExtentsAreWholeAdvancesWithoutKerning)

@@ -262,6 +262,46 @@ TEST_F(BackupTest, TheBackupGoesToTheLastCardWithRoomOfItsOwn)
     }
 }
 
+TEST_F(BackupTest, MessagesFromTheCacheAreWrittenAsLoadedOnesAndComeBackFromTheRestore)
+{
+    // Texts the file must escape, pairs, and a body over two days in one chat.
+    std::u16string const awkward = u"a&b <c> \"d\" 'e'\tf\ng \U0001F600 \x0416\x0438\x0437\x043D\x044C";
+    deliver(u"+4915111", awkward, winter_ms);
+    deliver(u"+4915111", u"]]> &amp; <!-- -->", winter_ms + 60000);
+    store_sent(folder_outbox, { u"+4915111" }, awkward + u" back", winter_ms + day_ms);
+    store_sent(folder_sent, { u"+4930222" }, u"", summer_ms);
+    ChatStore& loaded = open_store();
+    loaded.update_chats(false, false);
+    ASSERT_EQ(loaded.export_backup(), my_backup);
+    std::string const from_loaded = read_file(my_backup);
+    std::vector<std::string> const before = snapshot();
+
+    // A new store holds the messages of the cache file as ids only.
+    ChatStore& cached = open_store();
+    cached.update_chats(false, false);
+    auto unloaded = [this] {
+        std::size_t count = 0;
+        for (auto const& key : keys()) {
+            for (ChatMessage const& message : chat(key).messages)
+                count += is_loaded(message) ? 0 : 1;
+        }
+        return count;
+    };
+    ASSERT_EQ(unloaded(), 4u);
+    ASSERT_EQ(cached.export_backup(), my_backup);
+    EXPECT_TRUE(read_file(my_backup) == from_loaded) << "the same bytes from messages read for the file";
+    EXPECT_EQ(unloaded(), 4u) << "the backup keeps nothing it read";
+
+    std::vector<RestoredMessage> messages;
+    ASSERT_TRUE(read_backup_file(my_backup, messages));
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[1].message.body, awkward);
+    EXPECT_EQ(messages[3].message.body, awkward + u" back");
+    clear_messages();
+    EXPECT_TRUE(cached.restore_backup(my_backup));
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(BackupTest, AFailedSaveKeepsTheOldBackup)
 {
     deliver(u"+4915111", std::u16string(300, u'x'), winter_ms);
