@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace device::detail {
@@ -86,6 +87,29 @@ bool write_all(int fd, void const* data, std::size_t size, off_t offset)
     return true;
 }
 
+// The parts of the row's span [left, right) that no excluded rectangle covers, left to right.
+std::vector<std::pair<int, int>> row_spans(int left, int right, int row, std::vector<RECT> const& excluded)
+{
+    std::vector<std::pair<int, int>> spans { { left, right } };
+    for (RECT const& cut : excluded) {
+        if (row < cut.top || row >= cut.bottom || cut.right <= cut.left)
+            continue;
+        std::vector<std::pair<int, int>> kept;
+        for (auto [from, to] : spans) {
+            if (cut.left > from)
+                kept.emplace_back(from, std::min(to, int(cut.left)));
+            if (cut.right < to)
+                kept.emplace_back(std::max(from, int(cut.right)), to);
+        }
+        spans.clear();
+        for (auto span : kept) {
+            if (span.second > span.first)
+                spans.push_back(span);
+        }
+    }
+    return spans;
+}
+
 } // namespace
 
 ScreenSize screen_size()
@@ -96,7 +120,8 @@ ScreenSize screen_size()
     return ScreenSize { std::int32_t(std::clamp<long long>(width, 1, 4096)), std::int32_t(std::clamp<long long>(height, 1, 4096)) };
 }
 
-void present_pixels(HWND window, int x, int y, int width, int height, std::uint16_t const* pixels, int pitch)
+void present_pixels(HWND window, int x, int y, int width, int height, std::uint16_t const* pixels, int pitch,
+    std::vector<RECT> const& excluded)
 {
     // A child paints inside its top-level window: that window is the frame's, and the pen goes
     // to it (and from it to the child under the pen).
@@ -131,12 +156,15 @@ void present_pixels(HWND window, int x, int y, int width, int height, std::uint1
             auto source_row = [&](int row) {
                 return reinterpret_cast<char const*>(pixels) + std::ptrdiff_t(row - y) * pitch + std::ptrdiff_t(left - x) * 2;
             };
-            if (left == 0 && right == size.width && pitch == size.width * 2) {
+            if (excluded.empty() && left == 0 && right == size.width && pitch == size.width * 2) {
                 write_all(screen.fd(), source_row(top), row_bytes * std::size_t(bottom - top),
                     off_t(sizeof header) + off_t(top) * size.width * 2);
             } else {
-                for (int row = top; row < bottom; ++row)
-                    write_all(screen.fd(), source_row(row), row_bytes, off_t(sizeof header) + (off_t(row) * size.width + left) * 2);
+                for (int row = top; row < bottom; ++row) {
+                    for (auto [from, to] : row_spans(left, right, row, excluded))
+                        write_all(screen.fd(), source_row(row) + std::ptrdiff_t(from - left) * 2, std::size_t(to - from) * 2,
+                            off_t(sizeof header) + (off_t(row) * size.width + from) * 2);
+                }
             }
         }
         ++header.serial;

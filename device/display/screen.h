@@ -4,9 +4,11 @@
 #pragma once
 
 #include <device/base.h>
+#include <device/window.h>
 #include <device/window_control.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace device::detail {
 
@@ -18,9 +20,12 @@ struct ScreenSize {
 ScreenSize screen_size();
 
 // Copies width × height pixels (rows `pitch` bytes apart) onto the screen at (x, y), clipped to
-// it, and presents: the screen's serial counts up, the window (a child's top-level window) is
-// recorded as the one that last presented, and this process's presenter shows the new frame.
-void present_pixels(HWND window, int x, int y, int width, int height, std::uint16_t const* pixels, int pitch);
+// it and leaving out the screen rectangles `excluded` (the visible children of a window that
+// draws: the phone's windows always clip their children), and presents: the screen's serial
+// counts up, the window (a child's top-level window) is recorded as the one that last presented,
+// and this process's presenter shows the new frame.
+void present_pixels(HWND window, int x, int y, int width, int height, std::uint16_t const* pixels, int pitch,
+    std::vector<RECT> const& excluded = {});
 
 // With no program window in front the screen shows the desktop: a plain picture, presented by no
 // window.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace device::gdi;
 
@@ -33,8 +34,9 @@ bool side_of(HDC dc, Side& side)
     return true;
 }
 
-// Children lie over their parent: what the parent just drew under them they draw again.
-void repaint_children(HWND parent)
+// The screen rectangles of the window's visible children: the phone's windows always clip their
+// children, so what the window draws leaves them as they are.
+std::vector<RECT> visible_children(HWND parent)
 {
     std::vector<HWND> children;
     {
@@ -45,8 +47,13 @@ void repaint_children(HWND parent)
                 children.push_back(child->handle);
         }
     }
-    for (HWND child : children)
-        InvalidateRect(child, nullptr, FALSE);
+    std::vector<RECT> rects;
+    for (HWND child : children) {
+        RECT rect {};
+        if (GetWindowRect(child, &rect))
+            rects.push_back(rect);
+    }
+    return rects;
 }
 
 POINT window_origin(HWND window)
@@ -116,11 +123,9 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
     if (to.screen) {
         // Onto the screen at the window's place; presented at once.
         device::detail::present_pixels(to.window, to.origin.x + x + left, to.origin.y + y + top, right - left,
-            bottom - top, row(top) + left, pitch);
-        if (to.window) {
-            repaint_children(to.window);
+            bottom - top, row(top) + left, pitch, to.window ? visible_children(to.window) : std::vector<RECT> {});
+        if (to.window)
             device::detail::present_shell_bands(to.window);
-        }
         return TRUE;
     }
     PixelBuffer& target = *to.buffer;

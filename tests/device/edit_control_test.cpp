@@ -287,18 +287,19 @@ TEST_F(EditControlTest, ItPaintsWithTheParentsBrushAndColours)
     EXPECT_EQ(at(10 + margin + 2, 60 + 10), red);
     // The frame is the parent's: the pen goes to it, not to the child that painted last.
     EXPECT_EQ(device::main_window(), parent);
-    // The parent draws black over its whole client area: the box comes back over it.
+    // The parent draws black over its whole client area: the phone's windows always clip their
+    // children, so the box stays as it is in every frame, and only the rest turns black.
     auto black = create_gdi_pixel_buffer(240, 300);
     ASSERT_TRUE(black);
     HDC dc = GetDC(parent);
     BitBlt(dc, 0, 0, 240, 300, black->dc(), 0, 0, SRCCOPY);
     ReleaseDC(parent, dc);
     frame = device::last_presented_frame();
-    EXPECT_EQ(at(10 + 90, 60 + 2), 0);
-    pump();
-    frame = device::last_presented_frame();
     EXPECT_EQ(at(10 + 90, 60 + 2), blue);
+    EXPECT_EQ(at(10 + margin + 2, 60 + 10), red);
     EXPECT_EQ(at(5, 30), 0);
+    EXPECT_EQ(at(10 + 90, 60 + 20 + 1), 0) << "just below the box";
+    EXPECT_EQ(at(10 + 100 + 1, 60 + 2), 0) << "just right of the box";
 }
 
 TEST_F(EditControlTest, TheSelectionIsDrawnInvertedWhileTheBoxHasTheFocus)
