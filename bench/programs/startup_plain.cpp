@@ -655,6 +655,39 @@ private:
     int const m_scale;
 };
 
+// The first visible chats' rows: the chats' last messages, with their contacts' names and the
+// numbers' kinds. Without the store (a database that cannot be read) the list shows no rows.
+std::vector<Row> read_rows(std::vector<CachedChat> const& chats, std::size_t visible_rows)
+{
+    std::vector<Row> rows;
+    Database messages = open_database("messages.db");
+    std::unordered_map<std::u16string, NumberOwner> const owners = read_contacts();
+    bool const month_before_day = month_first();
+    Statement props = prepare(messages, "SELECT tag, value FROM props WHERE message = ?1");
+    Statement recipients = prepare(messages, "SELECT tag, value FROM recipients WHERE message = ?1 ORDER BY position, seq");
+    if (!props || !recipients)
+        return rows;
+    // Messages that came after the cache was written would be read and sorted in; a warm start
+    // finds none.
+    for (std::int64_t id : new_messages(messages, chats))
+        read_message(props.get(), recipients.get(), id);
+    for (std::size_t i = 0; i < chats.size() && i < visible_rows; ++i) {
+        if (chats[i].messages.empty())
+            continue;
+        MessageText const last = read_message(props.get(), recipients.get(), chats[i].messages.back().id);
+        Row row { chats[i].name.empty() ? chats[i].number : chats[i].name, {}, day_text(last.time, month_before_day),
+            last.body, chats[i].unread };
+        auto const owner = owners.find(chats[i].number);
+        if (owner != owners.end()) {
+            row.title = owner->second.name;
+            if (owner->second.kind)
+                row.kind = std::u16string(1, owner->second.kind);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 LRESULT procedure(HWND window, UINT message, WPARAM w, LPARAM l)
 {
     if (message == WM_DESTROY)
@@ -673,35 +706,7 @@ int WinMain(HINSTANCE, HINSTANCE, LPWSTR command_line, int)
     int const list_top = title_height * scale, list_bottom = height - bar_height * scale;
     auto const visible_rows = std::size_t(std::max(0, (list_bottom - list_top + row_height * scale - 1) / (row_height * scale)));
 
-    std::vector<CachedChat> const chats = read_cache();
-    std::vector<Row> rows;
-    {
-        Database messages = open_database("messages.db");
-        std::unordered_map<std::u16string, NumberOwner> const owners = read_contacts();
-        bool const month_before_day = month_first();
-        Statement props = prepare(messages, "SELECT tag, value FROM props WHERE message = ?1");
-        Statement recipients = prepare(messages, "SELECT tag, value FROM recipients WHERE message = ?1 ORDER BY position, seq");
-        if (!props || !recipients)
-            return 1;
-        // Messages that came after the cache was written would be read and sorted in; a warm
-        // start finds none.
-        for (std::int64_t id : new_messages(messages, chats))
-            read_message(props.get(), recipients.get(), id);
-        for (std::size_t i = 0; i < chats.size() && i < visible_rows; ++i) {
-            if (chats[i].messages.empty())
-                continue;
-            MessageText const last = read_message(props.get(), recipients.get(), chats[i].messages.back().id);
-            Row row { chats[i].name.empty() ? chats[i].number : chats[i].name, {}, day_text(last.time, month_before_day),
-                last.body, chats[i].unread };
-            auto const owner = owners.find(chats[i].number);
-            if (owner != owners.end()) {
-                row.title = owner->second.name;
-                if (owner->second.kind)
-                    row.kind = std::u16string(1, owner->second.kind);
-            }
-            rows.push_back(std::move(row));
-        }
-    }
+    std::vector<Row> const rows = read_rows(read_cache(), visible_rows);
     std::unordered_map<std::u16string, Picture> const pictures = read_skin();
     std::vector<std::unique_ptr<Font>> fonts;
     for (FontSpec const& spec : skin_fonts)
