@@ -3,10 +3,11 @@
 //   startup_warm: from the process's start to the first frame presented after the start step
 //     logged "start time2:" (the frame with the chat list), less the start timer's 0.5 s, with a
 //     warm cache (a first, untimed run writes it); against bench/programs/startup_plain.cpp
-//     launched the same way: the cache file and the skin's files read whole, the four SMS
-//     folders' entry ids, the contacts' numbers and the newest messages read with SQLite, the
-//     rows filled into a buffer and copied to its window once. The reference decodes no picture
-//     and draws no text, so it is a floor of the work, not its exact equal.
+//     launched the same way, the same work without toolkit, MAPI or POOM: the cache file parsed,
+//     the four SMS folders' row ids, the contacts' names and numbers and the visible chats' last
+//     messages read with SQLite, the skin's pictures decoded and its fonts opened, the screen's
+//     title bar, visible rows (text measured and drawn by GDI, icons blended by their masks) and
+//     bar drawn into one buffer and copied to its window once.
 //   peak_memory: the program's peak resident memory (VmHWM) through the start, a fling of the
 //     chat list, a chat opened (by a hand-over: every chat holds 50) and scrolled, an alert over
 //     the desktop and its View, templates, and a backup, against a budget of 24 MB; beside it the

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -235,19 +236,21 @@ ChatStore::FolderScan ChatStore::scan_folder(int32_t folder, bool notify_on, std
                 held.push_back(MessageRef { EntryKey(messages[m].entry_id), c, m, false });
         }
     }
-    std::vector<std::size_t> by_id(held.size());
+    // The keys sorted with their places in held, so the sort compares keys it holds itself.
+    std::vector<std::pair<EntryKey, std::size_t>> by_id;
+    by_id.reserve(held.size());
     for (std::size_t i = 0; i < held.size(); ++i)
-        by_id[i] = i;
-    std::sort(by_id.begin(), by_id.end(), [&](std::size_t a, std::size_t b) { return held[a].key < held[b].key; });
+        by_id.emplace_back(held[i].key, i);
+    std::sort(by_id.begin(), by_id.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
 
     // One walk through both sorted lists: held messages that the folder lacks, and folder ids
     // that no chat holds.
     std::size_t h = 0;
     for (EntryKey const& id : folder_ids) {
-        while (h < by_id.size() && held[by_id[h]].key < id)
-            held[by_id[h++]].gone = true;
+        while (h < by_id.size() && by_id[h].first < id)
+            held[by_id[h++].second].gone = true;
         bool held_here = false;
-        while (h < by_id.size() && held[by_id[h]].key == id) {
+        while (h < by_id.size() && by_id[h].first == id) {
             held_here = true;
             ++h;
         }
@@ -255,7 +258,7 @@ ChatStore::FolderScan ChatStore::scan_folder(int32_t folder, bool notify_on, std
             id_pul.push_back(id.id());
     }
     for (; h < by_id.size(); ++h)
-        held[by_id[h]].gone = true;
+        held[by_id[h].second].gone = true;
 
     if (!complete)
         return FolderScan::scanned;

@@ -5,6 +5,7 @@
 #include <foundation/locale/collation.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -96,12 +97,12 @@ PhoneList::iterator PhoneIndex::find_match(std::u16string const& key)
     return m_entries.end();
 }
 
-void PhoneIndex::append(ContactPhone const& entry)
+void PhoneIndex::append(ContactPhone entry)
 {
     ++m_revision;
-    m_entries.push_back(entry);
+    m_entries.push_back(std::move(entry));
     if (m_by_tail_valid)
-        m_by_tail[match_tail(entry.key)].push_back(m_entries.size() - 1);
+        m_by_tail[match_tail(m_entries.back().key)].push_back(m_entries.size() - 1);
 }
 
 bool PhoneIndex::was_flagged(std::u16string const& key) const
@@ -109,7 +110,7 @@ bool PhoneIndex::was_flagged(std::u16string const& key) const
     return std::find(m_flagged_keys.begin(), m_flagged_keys.end(), key) != m_flagged_keys.end();
 }
 
-void PhoneIndex::add_phone_entry(ContactPhone const& entry)
+void PhoneIndex::add_phone_entry(ContactPhone entry)
 {
     Change change(*this);
     auto found = find_match(entry.key);
@@ -117,11 +118,11 @@ void PhoneIndex::add_phone_entry(ContactPhone const& entry)
     if (found != m_entries.end()) {
         // The new key matches the old one, so it has the same tail: the entry keeps its bucket.
         note_flagged(*found);
-        *found = entry;
+        *found = std::move(entry);
         ++m_revision;
         written = &*found;
     } else {
-        append(entry);
+        append(std::move(entry));
         written = &m_entries.back();
     }
     if (was_flagged(written->key))

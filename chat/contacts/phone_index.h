@@ -49,7 +49,7 @@ public:
     std::uint64_t revision() const { return m_revision; }
 
     // Overwrites the first entry whose key matches (phones_match), else appends.
-    void add_phone_entry(ContactPhone const& entry);
+    void add_phone_entry(ContactPhone entry);
     // The position of the first entry whose key matches, after appending the entry when none does.
     std::size_t find_or_add_phone(ContactPhone const& entry);
     // Adds every phone field of the contact that holds a digit, under the display name; false,
@@ -75,7 +75,7 @@ public:
 private:
     // The first entry whose key matches by phones_match, or the end.
     PhoneList::iterator find_match(std::u16string const& key);
-    void append(ContactPhone const& entry);
+    void append(ContactPhone entry);
     void forget_positions() { m_by_tail.clear(); m_by_tail_valid = false; }
     void note_flagged(ContactPhone const& entry);
     bool has_recipient() const;

@@ -37,7 +37,7 @@ std::u16string normalize_number(std::u16string const& text)
         --end;
     }
 
-    return remove_chars(text.substr(start, end - start + 1), u" -()<>\"'");
+    return remove_chars(std::u16string_view(text).substr(start, end - start + 1), u" -()<>\"'");
 }
 
 std::u16string number_key(std::u16string const& number, std::u16string const& fallback)

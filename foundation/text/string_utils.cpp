@@ -46,7 +46,7 @@ std::u16string replace_all(std::u16string const& text, std::u16string const& wha
     return result;
 }
 
-std::u16string remove_chars(std::u16string const& text, std::u16string const& set)
+std::u16string remove_chars(std::u16string_view text, std::u16string_view set)
 {
     std::u16string result;
     result.reserve(text.size());

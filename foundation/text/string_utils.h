@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Copies with the platform's letter case mapping applied to every character.
@@ -17,7 +18,7 @@ bool strip_prefix(std::u16string const& text, std::u16string const& prefix, std:
 // replacement, so inserted text is never searched again. An empty what changes nothing.
 std::u16string replace_all(std::u16string const& text, std::u16string const& what, std::u16string const& with);
 // text without every character that occurs in set.
-std::u16string remove_chars(std::u16string const& text, std::u16string const& set);
+std::u16string remove_chars(std::u16string_view text, std::u16string_view set);
 
 // False for an empty text (before and after untouched). Otherwise before = the text up to the
 // first separator (all of it when there is none) and after = the text behind that separator.

@@ -4,6 +4,7 @@
 #include <toolkit/graphics/render_surface.h>
 
 #include <foundation/log/log.h>
+#include <foundation/stream/blob_input_stream.h>
 #include <foundation/stream/file_stream.h>
 
 #include <algorithm>
@@ -92,10 +93,32 @@ namespace {
 
 } // namespace
 
+namespace {
+
+// Pictures up to this size are read in one call and decoded from memory (the reader takes a row
+// at a time, which from the file is one platform call each); larger ones are read as they decode.
+constexpr int whole_read_limit = 1 << 20;
+
+std::unique_ptr<PixelBuffer> read_bmp_file(std::u16string const& path)
+{
+    FileStream file(path, FileMode::Read);
+    if (!file.is_open())
+        return nullptr;
+    int const size = file.size();
+    if (size < 0 || size > whole_read_limit)
+        return read_bmp(file);
+    Blob bytes(size);
+    if (file.read(bytes.writable_data(), size) != size)
+        return nullptr;
+    BlobInputStream in(bytes);
+    return read_bmp(in);
+}
+
+} // namespace
+
 Picture load_565(std::u16string const& name)
 {
-    FileStream file(name + u".bmp", FileMode::Read);
-    std::unique_ptr<PixelBuffer> buffer = file.is_open() ? read_bmp(file) : nullptr;
+    std::unique_ptr<PixelBuffer> buffer = read_bmp_file(name + u".bmp");
     if (!buffer) {
         get_log() << u"load_565 " << name << u" is not 16bit bitmap\n";
         return Picture();

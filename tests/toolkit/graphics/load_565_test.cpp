@@ -50,6 +50,34 @@ TEST_F(Load565, ReadsTheWholeFileIntoAPicture)
     EXPECT_TRUE(test::log_lines().empty());
 }
 
+// A small picture is read in one call, not a call a row; one past a megabyte is read from the
+// file as it decodes and gives the same picture.
+TEST_F(Load565, SmallPicturesAreReadInOneCallLargeOnesRowByRow)
+{
+    struct Case {
+        std::int32_t width, height;
+        std::uint64_t reads;
+    };
+    // From the file: the two headers, then each row.
+    for (Case const& c : { Case { 40, 30, 1 }, Case { 1024, 520, 2 + 520 } }) {
+        SCOPED_TRACE(c.width);
+        std::vector<std::vector<std::uint16_t>> rows(std::size_t(c.height), std::vector<std::uint16_t>(std::size_t(c.width)));
+        for (std::size_t y = 0; y < rows.size(); ++y)
+            rows[y].front() = std::uint16_t(y), rows[y].back() = std::uint16_t(0xF000 + y);
+        write(u"\Skins\Wide.bmp", bmp_bytes({ c.width, c.height, 16, 0, rows }));
+        device::reset_call_counts();
+        Picture picture = load_565(u"\Skins\Wide");
+        EXPECT_EQ(device::call_count("ReadFile"), c.reads);
+        ASSERT_NE(picture, Picture());
+        Rows const got = rows_of(*picture.source().buffer());
+        ASSERT_EQ(got.size(), rows.size());
+        // Stored bottom-up: the file's first row is the picture's last.
+        EXPECT_EQ(got.back().front(), 0);
+        EXPECT_EQ(got.front().back(), 0xF000 + c.height - 1);
+        EXPECT_EQ(got.front().size(), std::size_t(c.width));
+    }
+}
+
 TEST_F(Load565, WhatItCannotReadGivesTheDefaultPictureAndALogLine)
 {
     write(u"\\Skins\\deep.bmp", bmp_bytes({ 1, 1, 24, 0, { { 0, 0 } } }));
