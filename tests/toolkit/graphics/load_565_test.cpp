@@ -64,9 +64,9 @@ TEST_F(Load565, SmallPicturesAreReadInOneCallLargeOnesRowByRow)
         std::vector<std::vector<std::uint16_t>> rows(std::size_t(c.height), std::vector<std::uint16_t>(std::size_t(c.width)));
         for (std::size_t y = 0; y < rows.size(); ++y)
             rows[y].front() = std::uint16_t(y), rows[y].back() = std::uint16_t(0xF000 + y);
-        write(u"\Skins\Wide.bmp", bmp_bytes({ c.width, c.height, 16, 0, rows }));
+        write(u"\\Skins\\Wide.bmp", bmp_bytes({ c.width, c.height, 16, 0, rows }));
         device::reset_call_counts();
-        Picture picture = load_565(u"\Skins\Wide");
+        Picture picture = load_565(u"\\Skins\\Wide");
         EXPECT_EQ(device::call_count("ReadFile"), c.reads);
         ASSERT_NE(picture, Picture());
         Rows const got = rows_of(*picture.source().buffer());
