@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace device::detail {
@@ -87,29 +86,6 @@ bool write_all(int fd, void const* data, std::size_t size, off_t offset)
     return true;
 }
 
-// The parts of the row's span [left, right) that no excluded rectangle covers, left to right.
-std::vector<std::pair<int, int>> row_spans(int left, int right, int row, std::vector<RECT> const& excluded)
-{
-    std::vector<std::pair<int, int>> spans { { left, right } };
-    for (RECT const& cut : excluded) {
-        if (row < cut.top || row >= cut.bottom || cut.right <= cut.left)
-            continue;
-        std::vector<std::pair<int, int>> kept;
-        for (auto [from, to] : spans) {
-            if (cut.left > from)
-                kept.emplace_back(from, std::min(to, int(cut.left)));
-            if (cut.right < to)
-                kept.emplace_back(std::max(from, int(cut.right)), to);
-        }
-        spans.clear();
-        for (auto span : kept) {
-            if (span.second > span.first)
-                spans.push_back(span);
-        }
-    }
-    return spans;
-}
-
 } // namespace
 
 ScreenSize screen_size()
@@ -151,20 +127,42 @@ void present_pixels(HWND window, int x, int y, int width, int height, std::uint1
         int top = std::max(y, 0);
         int right = std::min(x + std::max(width, 0), size.width);
         int bottom = std::min(y + std::max(height, 0), size.height);
-        if (pixels && right > left) {
+        if (pixels && right > left && bottom > top) {
             auto row_bytes = std::size_t(right - left) * 2;
             auto source_row = [&](int row) {
                 return reinterpret_cast<char const*>(pixels) + std::ptrdiff_t(row - y) * pitch + std::ptrdiff_t(left - x) * 2;
             };
-            if (excluded.empty() && left == 0 && right == size.width && pitch == size.width * 2) {
-                write_all(screen.fd(), source_row(top), row_bytes * std::size_t(bottom - top),
+            // Under the excluded rectangles the screen keeps its pixels: they are read into a copy
+            // of the rows, which is then written as the rows would have been.
+            std::vector<char> staged;
+            for (RECT const& cut : excluded) {
+                int const cut_left = std::max(int(cut.left), left), cut_right = std::min(int(cut.right), right);
+                int const cut_top = std::max(int(cut.top), top), cut_bottom = std::min(int(cut.bottom), bottom);
+                if (cut_right <= cut_left || cut_bottom <= cut_top)
+                    continue;
+                if (staged.empty()) {
+                    staged.resize(row_bytes * std::size_t(bottom - top));
+                    for (int row = top; row < bottom; ++row)
+                        std::memcpy(staged.data() + std::size_t(row - top) * row_bytes, source_row(row), row_bytes);
+                }
+                for (int row = cut_top; row < cut_bottom; ++row) {
+                    auto const bytes = std::size_t(cut_right - cut_left) * 2;
+                    char* into = staged.data() + std::size_t(row - top) * row_bytes + std::size_t(cut_left - left) * 2;
+                    if (::pread(screen.fd(), into, bytes, off_t(sizeof header) + (off_t(row) * size.width + cut_left) * 2)
+                        != static_cast<ssize_t>(bytes))
+                        std::memset(into, 0, bytes);
+                }
+            }
+            int const rows_pitch = staged.empty() ? pitch : int(row_bytes);
+            auto row_at = [&](int row) {
+                return staged.empty() ? source_row(row) : staged.data() + std::size_t(row - top) * row_bytes;
+            };
+            if (left == 0 && right == size.width && rows_pitch == size.width * 2) {
+                write_all(screen.fd(), row_at(top), row_bytes * std::size_t(bottom - top),
                     off_t(sizeof header) + off_t(top) * size.width * 2);
             } else {
-                for (int row = top; row < bottom; ++row) {
-                    for (auto [from, to] : row_spans(left, right, row, excluded))
-                        write_all(screen.fd(), source_row(row) + std::ptrdiff_t(from - left) * 2, std::size_t(to - from) * 2,
-                            off_t(sizeof header) + (off_t(row) * size.width + from) * 2);
-                }
+                for (int row = top; row < bottom; ++row)
+                    write_all(screen.fd(), row_at(row), row_bytes, off_t(sizeof header) + (off_t(row) * size.width + left) * 2);
             }
         }
         ++header.serial;

@@ -76,6 +76,18 @@ protected:
         return f;
     }
 
+    // The focus once the box lies at `where`, or as it is after 5 s: the program tells an edit's
+    // place when it paints, and moves the box there after that.
+    Focus focus_at(Rect const& where)
+    {
+        Focus f = focus();
+        for (int i = 0; i < 500 && !(f.rect == where); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            f = focus();
+        }
+        return f;
+    }
+
     // The next rectangle the program tells for the edit NAME ("field" or "note").
     Rect next_place(std::string const& name)
     {
@@ -128,12 +140,7 @@ TEST_F(EditProgramTest, ATapOpensTheBoxOverTheFieldAndTypingCapitalisesSentences
     // The shell's "SIPPREF" raises the panel for the box: the field moves above it, the box with it.
     Rect const above = next_field();
     EXPECT_LT(above.bottom, field.top);
-    // The program tells the field's place before it moves the box there.
-    Focus opened = focus();
-    for (int i = 0; i < 500 && !(opened.rect == above); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        opened = focus();
-    }
+    Focus const opened = focus_at(above);
     EXPECT_EQ(opened.class_name, "Edit");
     EXPECT_EQ(opened.rect, above) << opened.rect.text() << " against " << above.text();
 
@@ -172,10 +179,10 @@ TEST_F(EditProgramTest, TheBoxFollowsTheInputPanel)
     run({ "sip", "down" });
     Rect const below = next_field();
     EXPECT_GT(below.top, above.top);
-    EXPECT_EQ(focus().rect, below) << "the box went down with the field";
+    EXPECT_EQ(focus_at(below).rect, below) << "the box went down with the field";
     run({ "sip", "up" });
     EXPECT_EQ(next_field(), above);
-    EXPECT_EQ(focus().rect, above) << "the box lies above the panel";
+    EXPECT_EQ(focus_at(above).rect, above) << "the box lies above the panel";
     EXPECT_EQ(above.right - above.left, field.right - field.left);
     run({ "type", "up" });
     next("text Up");
@@ -206,7 +213,7 @@ TEST_F(EditProgramTest, ATapOutsideTheBoxClosesItAndTheNextOpenRaisesThePanelAga
     seen("frames gdi");
     EXPECT_TRUE(panel_comes(true));
     field_comes_to(above);
-    EXPECT_EQ(focus().rect, above);
+    EXPECT_EQ(focus_at(above).rect, above);
     run({ "sip", "down" });
     EXPECT_GT(next_field().top, above.top);
     tap(40, 40);
@@ -253,7 +260,7 @@ TEST_F(EditProgramTest, AMultiLineEditTakesLineFeedsAsLineEndsAndGivesThemBackBa
     seen("frames gdi");
     // A tap on the other edit moves the box over it.
     tap(note);
-    Focus const opened = focus();
+    Focus const opened = focus_at(note);
     EXPECT_EQ(opened.rect, note) << opened.rect.text() << " against " << note.text();
     EXPECT_EQ(opened.text, "first\\r\\nsecond");
     run({ "type", "!" });
