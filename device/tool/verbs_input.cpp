@@ -21,6 +21,8 @@ constexpr char no_window[] = "no program window is running";
 
 constexpr long k_longest_drag_ms = 60000;
 constexpr long k_longest_hold_ms = 60000;
+// How long a program may take to answer once a gesture or key is sent.
+constexpr long k_answer_ms = 30000;
 
 bool points(Args const& args, std::size_t count, long* values)
 {
@@ -52,7 +54,7 @@ public:
     Pen() : m_mutex(CreateMutexW(nullptr, FALSE, u"device pen"))
     {
         // Taken also from a tool that died holding it.
-        DWORD waited = m_mutex ? WaitForSingleObject(m_mutex, k_longest_drag_ms + k_longest_hold_ms + 10000) : WAIT_FAILED;
+        DWORD waited = m_mutex ? WaitForSingleObject(m_mutex, k_longest_drag_ms + k_longest_hold_ms + k_answer_ms) : WAIT_FAILED;
         m_held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
     }
     ~Pen()
@@ -70,11 +72,12 @@ public:
     // The end of a gesture: a message sent after the posted ones is answered once the window's
     // process has queued everything this tool posted, so the next gesture comes after them.
     // The program has queued the whole gesture once it answers a message sent after it; one that
-    // does not answer within 10 s counts as gone.
+    // does not answer within 30 s (a program under a sanitizer on a loaded machine can be that
+    // slow) counts as gone.
     static bool finish(HWND window)
     {
         DWORD_PTR result = 0;
-        return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &result) != 0;
+        return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, k_answer_ms, &result) != 0;
     }
 
 private:
