@@ -403,24 +403,24 @@ std::unordered_map<std::u16string, Picture> read_skin()
 
 // ---- Fonts: the default skin's, as "points bold italic underline" of Tahoma ----
 
-struct FontSpec {
+struct FontStyle {
     int points;
     bool bold, italic, underline;
 };
-FontSpec const skin_fonts[] = { { 7, true, false, false }, { 8, false, false, false }, { 8, true, false, false },
+FontStyle const skin_fonts[] = { { 7, true, false, false }, { 8, false, false, false }, { 8, true, false, false },
     { 9, false, false, false }, { 9, true, false, false }, { 10, false, false, false }, { 10, true, false, false },
     { 10, false, true, false }, { 10, false, false, true }, { 11, true, false, false }, { 16, true, false, false },
     { 18, true, false, false }, { 30, true, false, false } };
 
 class Font {
 public:
-    Font(FontSpec const& spec, int scale)
+    Font(FontStyle const& style, int scale)
     {
         LOGFONTW font {};
-        font.lfHeight = -(spec.points * scale * 96) / 72;
-        font.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
-        font.lfItalic = spec.italic;
-        font.lfUnderline = spec.underline;
+        font.lfHeight = -(style.points * scale * 96) / 72;
+        font.lfWeight = style.bold ? FW_BOLD : FW_NORMAL;
+        font.lfItalic = style.italic;
+        font.lfUnderline = style.underline;
         font.lfCharSet = DEFAULT_CHARSET;
         font.lfQuality = CLEARTYPE_QUALITY;
         std::u16string const face = u"Tahoma";
@@ -709,8 +709,8 @@ int WinMain(HINSTANCE, HINSTANCE, LPWSTR command_line, int)
     std::vector<Row> const rows = read_rows(read_cache(), visible_rows);
     std::unordered_map<std::u16string, Picture> const pictures = read_skin();
     std::vector<std::unique_ptr<Font>> fonts;
-    for (FontSpec const& spec : skin_fonts)
-        fonts.push_back(std::make_unique<Font>(spec, scale));
+    for (FontStyle const& style : skin_fonts)
+        fonts.push_back(std::make_unique<Font>(style, scale));
 
     WNDCLASSW window_class {};
     window_class.lpfnWndProc = procedure;

@@ -86,7 +86,7 @@ protected:
     std::string log() const { return test::program_log_text(device); }
     bool wait_in_log(std::string const& text, int count = 1) const { return test::wait_for_log(device, text, count); }
     int log_count(std::string const& text) const { return test::log_count(device, text); }
-    void settle() { EXPECT_EQ(tool({ "settle", "--ms", "300", "--timeout", "20000" }), 0); }
+    void settle() { EXPECT_TRUE(test::settle(device)); }
     void tap(int x, int y)
     {
         ASSERT_EQ(tool({ "tap", std::to_string(x), std::to_string(y) }), 0);
@@ -104,10 +104,7 @@ protected:
         std::size_t const at = focus.find("\ntext ");
         return at == std::string::npos ? "" : focus.substr(at + 6, focus.find('\n', at + 6) - at - 6);
     }
-    bool wait_for_edit_text(std::string const& text)
-    {
-        return eventually([&] { return edit_text() == text; });
-    }
+    bool wait_for_edit_text(std::string const& text) { return test::wait_for_focus_text(device, text); }
     // The chat's edit once a send has taken the focus from it: a tap into it (the input panel
     // down) gives it back, and the panel goes down again.
     std::string tapped_edit_text()

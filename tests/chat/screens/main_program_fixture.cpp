@@ -78,7 +78,7 @@ std::string MainProgramTest::tool_out(std::vector<std::string> const& args)
     return out;
 }
 
-void MainProgramTest::settle() { EXPECT_EQ(tool({ "settle", "--ms", "300", "--timeout", "20000" }), 0); }
+void MainProgramTest::settle() { EXPECT_TRUE(test::settle(device)); }
 
 void MainProgramTest::tap(int x, int y)
 {

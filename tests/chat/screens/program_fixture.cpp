@@ -1,4 +1,5 @@
 #include "program_fixture.h"
+#include "program_under_test.h"
 
 #include <device/control.h>
 #include <device/window_control.h>
@@ -133,7 +134,7 @@ std::string ProgramTest::screens_before_alert(std::string const& text)
 void ProgramTest::tap(int x, int y)
 {
     ASSERT_EQ(tool({ "tap", std::to_string(x), std::to_string(y) }).code, 0);
-    tool({ "settle", "--ms", "300", "--timeout", "20000" });
+    test::settle(device);
 }
 
 std::string ProgramTest::messages_with(std::string const& text)

@@ -1,5 +1,7 @@
 #include "program_under_test.h"
 
+#include "device/core/utf.h"
+
 #include <device/window_control.h>
 
 #include <chrono>
@@ -31,30 +33,7 @@ std::string program_log_text(TemporaryDevice const& device)
         units += char16_t(std::uint8_t(bytes[i]) | std::uint8_t(bytes[i + 1]) << 8);
     if (!units.empty() && units.front() == 0xFEFF)
         units.erase(0, 1);
-    std::string text;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        std::uint32_t c = units[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-        else if (c >= 0xD800 && c < 0xE000)
-            c = 0xFFFD;
-        if (c < 0x80) {
-            text += char(c);
-        } else if (c < 0x800) {
-            text += char(0xC0 | c >> 6);
-            text += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            text += char(0xE0 | c >> 12);
-            text += char(0x80 | (c >> 6 & 0x3F));
-            text += char(0x80 | (c & 0x3F));
-        } else {
-            text += char(0xF0 | c >> 18);
-            text += char(0x80 | (c >> 12 & 0x3F));
-            text += char(0x80 | (c >> 6 & 0x3F));
-            text += char(0x80 | (c & 0x3F));
-        }
-    }
-    return text;
+    return device::detail::to_utf8(units);
 }
 
 int log_count(TemporaryDevice const& device, std::string const& text)
@@ -93,10 +72,15 @@ int launch_program(TemporaryDevice const& device, std::vector<std::string> const
     return said.rfind("started ", 0) == 0 ? std::atoi(said.c_str() + 8) : 0;
 }
 
+bool settle(TemporaryDevice const& device)
+{
+    return run_tool(device.root(), { "settle", "--ms", "300", "--timeout", "20000" }) == 0;
+}
+
 bool wait_until_started(TemporaryDevice const& device, int count)
 {
     return wait_for_log(device, "start time2:", count)
-        && run_tool(device.root(), { "settle", "--ms", "300", "--timeout", "20000" }) == 0;
+        && settle(device);
 }
 
 bool wait_for_focus_text(TemporaryDevice const& device, std::string const& text)

@@ -26,6 +26,9 @@ bool install_program(TemporaryDevice const& device);
 // Starts the program on the phone with these arguments (`device launch`); its process id, or -1
 // when it did not start.
 int launch_program(TemporaryDevice const& device, std::vector<std::string> const& args);
+// Waits until the screen has not changed for 300 ms (`device settle`, up to 20 s): a transition
+// or a tap's answer is over. False when it kept changing.
+bool settle(TemporaryDevice const& device);
 // Waits until the program's start step has run (its "start time2:" line, the `count`-th one
 // since the log began) and the screen has settled: the chat list, or the chat of an "open:"
 // start, is up and ready for the pen.
