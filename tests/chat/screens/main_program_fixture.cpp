@@ -149,7 +149,7 @@ std::string MainProgramTest::main_window_line()
 bool MainProgramTest::wait_until_visible(bool visible)
 {
     for (int i = 0; i < 500; ++i) {
-        if (main_window_line().find(visible ? " visible " : " hidden ") != std::string::npos)
+        if (main_window_line().find(visible ? " visible front active" : " hidden ") != std::string::npos)
             return true;
         usleep(20000);
     }

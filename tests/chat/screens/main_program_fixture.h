@@ -53,7 +53,8 @@ protected:
     // The program's main window as `device windows` lists it ("DravellClass_Parvela ... visible
     // front active"); empty when it has none.
     std::string main_window_line();
-    // Waits until the main window is listed visible (or hidden).
+    // Waits until the main window is listed visible, in front and active (or hidden): a window
+    // shown again is activated just after it shows.
     bool wait_until_visible(bool visible);
     // Whether the chat list shows a row at index i: its bubble icon is drawn (not the white page).
     bool row_shown(int i);

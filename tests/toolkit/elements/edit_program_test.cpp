@@ -65,6 +65,10 @@ protected:
     {
         std::string out;
         EXPECT_EQ(test::run_tool(device.root(), { "focus" }, &out), 0) << out;
+        return focus_of(out);
+    }
+    static Focus focus_of(std::string const& out)
+    {
         Focus f;
         std::smatch m;
         if (std::regex_search(out, m, std::regex("class (\\S+)")))
@@ -78,14 +82,16 @@ protected:
 
     // The focus once the box lies at `where`, or as it is after 5 s: the program tells an edit's
     // place when it paints, and moves the box there after that.
+    // Quietly until then: while a box is replaced, nothing has the focus.
     Focus focus_at(Rect const& where)
     {
-        Focus f = focus();
-        for (int i = 0; i < 500 && !(f.rect == where); ++i) {
+        for (int i = 0; i < 500; ++i) {
+            std::string out;
+            if (test::run_tool(device.root(), { "focus" }, &out) == 0 && focus_of(out).rect == where)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            f = focus();
         }
-        return f;
+        return focus();
     }
 
     // The next rectangle the program tells for the edit NAME ("field" or "note").
